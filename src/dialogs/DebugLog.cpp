@@ -1,0 +1,55 @@
+#include "DebugLog.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+DebugLogSink& Sink()
+{
+    static DebugLogSink sink;
+    return sink;
+}
+
+} // namespace
+
+void DebugLog(const QString& sText)
+{
+    if constexpr (!kDebugBuild) {
+        Q_UNUSED(sText);
+        return;
+    }
+    const DebugLogSink& sink = Sink();
+    if (!sink)
+        return;
+    sink(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + u": " + sText);
+}
+
+void SetDebugLogSink(DebugLogSink sink)
+{
+    Sink() = std::move(sink);
+}
+
+QString MaskSecretsForLog(const QString& sText)
+{
+    // A stored plugin file only looks scrambled: anyone with the program can
+    // read it, so it counts as clear text and is summarised instead.
+    static const QString sEnvelopeBegin = QStringLiteral("----- BEGIN ORVANE PLUGIN -----");
+    if (sText.contains(sEnvelopeBegin))
+        return QStringLiteral("[enveloped plugin text, %1 characters]").arg(sText.size());
+
+    static const QRegularExpression passwordElement(
+        QStringLiteral(R"((<password\b[^>]*>).*?(</password\s*>))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression passwordParameter(
+        QStringLiteral(R"((<parameter\b[^>]*\bpassword\s*=\s*["']\s*true\s*["'][^>]*>).*?(</parameter\s*>))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression urlCredentials(QStringLiteral(R"((://[^/\s:@"'<>]*:)[^/\s@"'<>]*@)"));
+
+    QString sMasked = sText;
+    sMasked.replace(passwordElement, QStringLiteral("\\1****\\2"));
+    sMasked.replace(passwordParameter, QStringLiteral("\\1****\\2"));
+    sMasked.replace(urlCredentials, QStringLiteral("\\1****@"));
+    return sMasked;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// Text routines of the engine: cutting a value out of a page and cleaning it
+// for display. Pure functions; texts are QStrings (16-bit characters).
+
+#include <QString>
+#include <QStringList>
+
+enum class ExtractOutcome {
+    Found,    // sValue holds the value (possibly empty)
+    NotFound, // a marker was missing from a non-empty page
+    Error,    // the occurrence numbers ask for something impossible; sError says what
+};
+
+struct ExtractedValue {
+    ExtractOutcome outcome = ExtractOutcome::Found;
+    QString sValue;
+    QString sError;
+};
+
+// Occurrence numbers are 16-bit quantities; anything outside -32768..32767 is an
+// Error outcome, as is an end occurrence below 1 with a non-empty end marker.
+ExtractedValue ExtractValue(const QString& sPage, const QString& sStartMarker, qint64 lStartOccurrence,
+                            const QString& sEndMarker, qint64 lEndOccurrence);
+
+// Rounds a number read from a plugin to a whole number, halves to the even neighbour.
+qint64 RoundHalfEven(double dValue);
+
+// The number at the start of the text ("12abc" -> 12, "&HFF" -> 255); 0 when there is none.
+double LeadingNumber(const QString& sText);
+
+QString FormatText(const QString& sText, bool bStripHTML, bool bTrimWhitespace);
+QString StripHTML(const QString& sText);
+QString DecodeEntities(const QString& sText);
+QString LineBreaksToSpaces(const QString& sText);
+QString TrimWhitespace(const QString& sText);
+
+// Splits on any of sDelimiters (case-insensitive); the first character of
+// sEscape before a delimiter keeps that delimiter inside the word.
+QStringList SplitEscaped(const QString& sText, const QString& sDelimiters, const QString& sEscape, bool bTrim);

@@ -1,0 +1,44 @@
+#include "modCrc.h"
+
+#include "DebugLog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <zlib.h>
+
+namespace {
+
+// A logo may be large; let the windows breathe between the steps.
+void LetEventsRun()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+QString GetFileCRC32(const QString& sPath)
+{
+    QFile file(sPath);
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly)) {
+        const qint64 lLength = file.size();
+        DebugLog(QStringLiteral("CRC32 %1 (%2 bytes)").arg(sPath).arg(lLength));
+        LetEventsRun();
+        if (lLength > 0)
+            data = file.readAll();
+        file.close();
+        LetEventsRun();
+    }
+
+    QString sResult;
+    if (!data.isEmpty()) {
+        const uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.constData()),
+                                  static_cast<z_size_t>(data.size()));
+        sResult = QString::number(crc, 16).toUpper();
+        LetEventsRun();
+    }
+    DebugLog(QStringLiteral("CRC32 Complete (%1)").arg(sResult));
+    return sResult;
+}
