@@ -18,8 +18,13 @@ struct ExtractedValue {
     QString sError;
 };
 
+// Cuts the value that follows the lStartOccurrence-th start marker and ends
+// before the lEndOccurrence-th end marker after it (an occurrence of 0 or less
+// searches nothing; an empty end marker takes the rest of the page).
 // Occurrence numbers are 16-bit quantities; anything outside -32768..32767 is an
 // Error outcome, as is an end occurrence below 1 with a non-empty end marker.
+// An empty page (a failed download) is never NotFound: it gives the empty value,
+// or an Error when the end marker is not empty (there is nothing to cut before).
 ExtractedValue ExtractValue(const QString& sPage, const QString& sStartMarker, qint64 lStartOccurrence,
                             const QString& sEndMarker, qint64 lEndOccurrence);
 
@@ -37,4 +42,5 @@ QString TrimWhitespace(const QString& sText);
 
 // Splits on any of sDelimiters (case-insensitive); the first character of
 // sEscape before a delimiter keeps that delimiter inside the word.
-QStringList SplitEscaped(const QString& sText, const QString& sDelimiters, const QString& sEscape, bool bTrim);
+QStringList SplitEscaped(const QString& sText, const QString& sDelimiters, const QString& sEscape,
+                         bool bTrim);
