@@ -12,7 +12,28 @@ DebugLogSink& Sink()
     return sink;
 }
 
+DownloadCounters& Counters()
+{
+    static DownloadCounters counters;
+    return counters;
+}
+
 } // namespace
+
+void CountDownload(qint64 lBytes)
+{
+    if constexpr (kDebugBuild) {
+        Counters().lBytes += lBytes;
+        ++Counters().lPages;
+    } else {
+        Q_UNUSED(lBytes);
+    }
+}
+
+DownloadCounters GetDownloadCounters()
+{
+    return Counters();
+}
 
 void DebugLog(const QString& sText)
 {

@@ -23,3 +23,11 @@ void SetDebugLogSink(DebugLogSink sink);
 // Texts that may hold a password (plugin documents, request addresses, stored
 // plugin files) go through this before they reach the log.
 QString MaskSecretsForLog(const QString& sText);
+
+// Download counters of the debug window; only counted in a debug build.
+struct DownloadCounters {
+    qint64 lBytes = 0;
+    qint64 lPages = 0;
+};
+void CountDownload(qint64 lBytes);
+DownloadCounters GetDownloadCounters();

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the update cycle needs of an alert window. The animated popup and the
+// sticky window implement it; so does AlertRecord, which keeps the alert
+// without showing anything (orvane-check, tests).
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class AlertWindow {
+public:
+    virtual ~AlertWindow() = default;
+
+    qint16 iPluginID = 0;
+
+    virtual void AddItem(const QString& sDescription, const QString& sText, int iPosition) = 0;
+    virtual int numberOfItems() const = 0;
+    virtual void SetTitle(const QString& sTitle) = 0;
+    virtual void SetLastUpdate(const QDateTime& dLastUpdate) = 0;
+    virtual void SetGoURL(const QString& sURL) = 0;
+    // Shows the logo; with bReturnCRC32 the checksum text of the picture.
+    virtual QString SetLogo(const QString& sLoadFilename, const QString& sSaveFilename = {},
+                            bool bReturnCRC32 = false) = 0;
+    // Throws away a window that will not be shown.
+    virtual void Close() = 0;
+};
+
+class AlertWindowFactory {
+public:
+    virtual ~AlertWindowFactory() = default;
+    virtual std::unique_ptr<AlertWindow> CreateAlertWindow(bool bSticky) = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+// What a plugin object needs from the program around it. The main window
+// provides the real windows; orvane-check and the tests provide window-free
+// stand-ins.
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class AlertWindowFactory;
+class QNetworkAccessManager;
+class QuestionsFormFactory;
+
+// The main window's side of an update cycle.
+class UpdateObserver {
+public:
+    virtual ~UpdateObserver() = default;
+    virtual void Updating(const QString& sTitle, qint16 iPluginID) = 0;
+    virtual void FinishedUpdating(qint16 iPluginID) = 0;
+    virtual void UpdateActiveBranchTitles() = 0;
+    // Answers came in for a forced check: run it now.
+    virtual void RequestForcedUpdate(qint16 iPluginID) = 0;
+};
+
+struct EngineContext {
+    QNetworkAccessManager& oTransfer;
+    AlertWindowFactory& oAlertWindows;
+    QuestionsFormFactory& oQuestionsForms;
+    UpdateObserver* pObserver = nullptr;
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+};

@@ -1,0 +1,60 @@
+#include "PluginEdits.h"
+
+#include "modFormatText.h"
+
+#include <QLocale>
+
+#include <limits>
+
+pugi::xml_node PluginNode(XmlDocument& oDoc)
+{
+    return oDoc.select_node("//orvane/plugin").node();
+}
+
+pugi::xml_node DataNode(XmlDocument& oDoc, int iPosition)
+{
+    const pugi::xpath_node_set nodes = oDoc.select_nodes("//orvane/plugin/data");
+    return iPosition >= 0 && iPosition < int(nodes.size()) ? nodes[size_t(iPosition)].node() : pugi::xml_node();
+}
+
+pugi::xml_node EnsureChild(pugi::xml_node oParent, const char* sName)
+{
+    pugi::xml_node oChild = oParent.child(sName);
+    return oChild ? oChild : oParent.append_child(sName);
+}
+
+void SetOrAppendChild(pugi::xml_node oParent, const char* sName, const QString& sText)
+{
+    pugi::xml_node oChild = EnsureChild(oParent, sName);
+    while (oChild.first_child())
+        oChild.remove_child(oChild.first_child());
+    oChild.append_child(pugi::node_pcdata).set_value(sText.toUtf8().constData());
+}
+
+void ReplaceWithCData(pugi::xml_node oElement, const QString& sValue)
+{
+    while (oElement.first_child())
+        oElement.remove_child(oElement.first_child());
+    while (oElement.first_attribute())
+        oElement.remove_attribute(oElement.first_attribute());
+    oElement.append_child(pugi::node_cdata).set_value(sValue.toUtf8().constData());
+}
+
+QString DataChildPath(int iPosition, const QString& sChild)
+{
+    return QStringLiteral("//orvane/plugin/data[%1]/%2").arg(iPosition + 1).arg(sChild);
+}
+
+QString ShortestNumberText(double dValue)
+{
+    return QString::number(dValue, 'g', QLocale::FloatingPointShortest);
+}
+
+qint32 ToInt32(double dValue)
+{
+    if (!(dValue >= std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    if (dValue > std::numeric_limits<qint32>::max())
+        return std::numeric_limits<qint32>::max();
+    return qint32(RoundHalfEven(dValue));
+}

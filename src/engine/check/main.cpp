@@ -1,0 +1,182 @@
+// orvane-check: runs one forced check of each plugin file given, as the
+// program would, and prints the alert it would show.
+
+#include "AlertRecord.h"
+#include "EngineContext.h"
+#include "QuestionsForm.h"
+#include "clsPlugin.h"
+#include "modConfiguration.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTextStream>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Answers every question with the answer stored in the plugin, as if the
+// user had pressed Ok without typing.
+class StoredAnswersForm : public QuestionsForm {
+public:
+    void Show() override {}
+    void Destroy() override { bDestroyed = true; }
+    bool bDestroyed = false;
+
+protected:
+    QString AnswerText(int iIndex) const override { return Questions().value(iIndex).sAnswer; }
+    bool IsDoNotAskAgainTicked() const override { return DoNotAskAgainGiven(); }
+    bool ConfirmSave() override { return false; }
+    void HideView() override {}
+    void ShowView() override {}
+    void CloseView() override {}
+};
+
+class StoredAnswersFactory : public QuestionsFormFactory {
+public:
+    QuestionsForm* CreateQuestionsForm() override
+    {
+        cForms.push_back(std::make_unique<StoredAnswersForm>());
+        return cForms.back().get();
+    }
+
+private:
+    std::vector<std::unique_ptr<StoredAnswersForm>> cForms;
+};
+
+class QuietObserver : public UpdateObserver {
+public:
+    void Updating(const QString&, qint16) override {}
+    void FinishedUpdating(qint16) override {}
+    void UpdateActiveBranchTitles() override {}
+    void RequestForcedUpdate(qint16) override {}
+};
+
+// The setting as the program has it saved, without writing anything.
+bool SavedRememberPreviousValue()
+{
+    const qint32 lStored = modConfiguration::ReadConfigValue(QStringLiteral("RememberPreviousValue"));
+    return lStored == -1 || lStored == 1;
+}
+
+struct CheckOutcome {
+    bool bLoaded = false;
+    bool bAlert = false;
+    QString sTitle;
+    QList<AlertRecord::Item> cItems;
+    QString sGoURL;
+    bool bLogoChanged = false;
+    QDateTime dNextUpdate;
+};
+
+CheckOutcome CheckPlugin(EngineContext& oContext, const QString& sFile)
+{
+    CheckOutcome oOutcome;
+    clsPlugin oPlugin(oContext);
+    if (!oPlugin.LoadPluginFromFile(sFile))
+        return oOutcome;
+    oOutcome.bLoaded = true;
+    oOutcome.sTitle = oPlugin.GetTitle();
+
+    UpdateResult oResult = oPlugin.Update(true, false);
+    if (oResult.pQuestionsForm) {
+        oResult.pQuestionsForm->Initialize(false, false);
+        oResult.pQuestionsForm->Ok();
+        oResult = oPlugin.Update(true, false);
+    }
+    if (auto* pAlert = dynamic_cast<AlertRecord*>(oResult.oAlertWindow.get())) {
+        oOutcome.bAlert = true;
+        oOutcome.sTitle = pAlert->sTitle;
+        oOutcome.cItems = pAlert->ItemsInPositionOrder();
+        oOutcome.sGoURL = pAlert->sGoURL;
+    }
+    oOutcome.bLogoChanged = oPlugin.LogoChangedInLastCycle();
+    oOutcome.dNextUpdate = oPlugin.NextUpdate();
+    return oOutcome;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvane-check"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Checks Orvane plugins once, as the program would, and prints the alert each would show.\n"
+                       "Exit status: 0 no alert, 1 at least one alert, 2 a file could not be loaded."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print one JSON object per file."));
+    parser.addOption(jsonOption);
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Plugin files (.orv) to check."),
+                                 QStringLiteral("FILE.orv..."));
+    parser.process(app);
+
+    const QStringList cFiles = parser.positionalArguments();
+    if (cFiles.isEmpty()) {
+        QTextStream(stderr) << parser.helpText();
+        return 2;
+    }
+    const bool bJson = parser.isSet(jsonOption);
+
+    modConfiguration::Current().RememberPreviousValue = SavedRememberPreviousValue();
+    QNetworkAccessManager oTransfer;
+    AlertRecordFactory oAlerts(oTransfer);
+    StoredAnswersFactory oForms;
+    QuietObserver oObserver;
+    EngineContext oContext{oTransfer, oAlerts, oForms, &oObserver};
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    bool bAnyAlert = false;
+    bool bAnyFailure = false;
+    for (const QString& sFile : cFiles) {
+        const CheckOutcome oOutcome = CheckPlugin(oContext, sFile);
+        bAnyAlert = bAnyAlert || oOutcome.bAlert;
+        bAnyFailure = bAnyFailure || !oOutcome.bLoaded;
+
+        if (bJson) {
+            QJsonObject oJson{{QStringLiteral("file"), sFile}};
+            if (!oOutcome.bLoaded) {
+                oJson.insert(QStringLiteral("error"), QStringLiteral("not a valid plugin"));
+            } else {
+                QJsonArray cItems;
+                for (const AlertRecord::Item& oItem : oOutcome.cItems)
+                    cItems.append(QJsonObject{{QStringLiteral("name"), oItem.sDescription},
+                                              {QStringLiteral("value"), oItem.sText},
+                                              {QStringLiteral("position"), oItem.iPosition}});
+                oJson.insert(QStringLiteral("title"), oOutcome.sTitle);
+                oJson.insert(QStringLiteral("alert"), oOutcome.bAlert);
+                oJson.insert(QStringLiteral("items"), cItems);
+                oJson.insert(QStringLiteral("goURL"), oOutcome.sGoURL);
+                oJson.insert(QStringLiteral("logoChanged"), oOutcome.bLogoChanged);
+                oJson.insert(QStringLiteral("nextUpdate"), oOutcome.dNextUpdate.toString(Qt::ISODate));
+            }
+            out << QJsonDocument(oJson).toJson(QJsonDocument::Compact) << '\n';
+            continue;
+        }
+
+        if (cFiles.size() > 1)
+            out << "== " << sFile << " ==\n";
+        if (!oOutcome.bLoaded) {
+            err << sFile << ": not a valid plugin\n";
+        } else if (!oOutcome.bAlert) {
+            out << "No update\n";
+        } else {
+            out << oOutcome.sTitle << '\n';
+            for (const AlertRecord::Item& oItem : oOutcome.cItems)
+                out << oItem.sDescription << ": " << oItem.sText << '\n';
+            out << oOutcome.sGoURL << '\n';
+        }
+        out.flush();
+    }
+    return bAnyFailure ? 2 : (bAnyAlert ? 1 : 0);
+}

@@ -1,0 +1,404 @@
+#include "clsPlugin.h"
+
+#include "AlertWindow.h"
+#include "DebugLog.h"
+#include "PluginEdits.h"
+#include "PluginDocument.h"
+#include "modConfiguration.h"
+#include "modFormatText.h"
+#include "modHttp.h"
+#include "modUtilities.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cmath>
+
+namespace {
+
+// The oldest major version able to run a plugin is compared with ours.
+constexpr qint32 kProgramMajorVersion = ORVANE_VERSION_MAJOR;
+
+} // namespace
+
+QDateTime clsPlugin::ZeroDate()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::LocalTime);
+}
+
+clsPlugin::clsPlugin(EngineContext& oContext) : oContext(oContext) {}
+
+clsPlugin::~clsPlugin()
+{
+    DestroyInputForm();
+}
+
+bool clsPlugin::LoadPluginFromFile(const QString& sFilename)
+{
+    sPluginFilename = sFilename;
+    const bool bLoadedXml = LoadXMLFromFile(oDocument, sFilename);
+    const bool bValid = CountNodes(oDocument, PluginPaths::kVendor) == 1 &&
+                        CountNodes(oDocument, PluginPaths::kDescription) == 1 &&
+                        CountNodes(oDocument, PluginPaths::kInterval) == 1;
+    if (!bLoadedXml || !bValid)
+        return false;
+
+    bLoaded = true;
+    sLogoSource = GetXMLValue(oDocument, PluginPaths::kLogo, QStringLiteral("src"));
+    sLogoFilename = MakeValidFileName(GetXMLValue(oDocument, PluginPaths::kLogo, QStringLiteral("filename")));
+    ComposeTitle();
+    iPluginID = qint16(QRandomGenerator::global()->bounded(1, 32768));
+    if (CountNodes(oDocument, PluginPaths::kSticky) > 0)
+        bSticky = GetXMLBoolean(oDocument, PluginPaths::kSticky);
+    bHasQuestions = DecideHasQuestions();
+    return true;
+}
+
+void clsPlugin::ComposeTitle()
+{
+    sPluginTitle = GetXMLValue(oDocument, PluginPaths::kVendor) + u" - " +
+                   GetXMLValue(oDocument, PluginPaths::kDescription);
+    const QString sCopyName = GetXMLValue(oDocument, PluginPaths::kCopyName);
+    if (!sCopyName.trimmed().isEmpty())
+        sPluginTitle += u" (" + sCopyName + u')';
+}
+
+QString clsPlugin::GetURL() const
+{
+    return GetXMLValue(oDocument, PluginPaths::kUrl, QStringLiteral("address"));
+}
+
+QString clsPlugin::GetCopyName() const
+{
+    return GetXMLValue(oDocument, PluginPaths::kCopyName);
+}
+
+void clsPlugin::Reset()
+{
+    bUpdatedOnce = false;
+    bPrepared = false;
+}
+
+void clsPlugin::SetNextUpdate()
+{
+    const double dInterval = GetXMLNumber(oDocument, PluginPaths::kInterval);
+    dNextUpdate = Now().addSecs(std::isfinite(dInterval) ? qint64(std::llround(dInterval)) : 0);
+}
+
+bool clsPlugin::IsReady(bool bForcedUpdate) const
+{
+    if (bExiting || bInputFormActive || !bLoaded || bUpdating)
+        return false;
+    return bForcedUpdate || Now().secsTo(dNextUpdate) <= 0;
+}
+
+void clsPlugin::RenameCopy(const QString& sNewCopyName)
+{
+    SetOrAppendChild(PluginNode(oDocument), "copyName", sNewCopyName);
+    // Only the copy name reaches the file; other changes in memory stay there.
+    XmlDocument oFile;
+    if (LoadXMLFromFile(oFile, sPluginFilename) && PluginNode(oFile)) {
+        SetOrAppendChild(PluginNode(oFile), "copyName", sNewCopyName);
+        SaveXML(oFile, sPluginFilename);
+    }
+    ComposeTitle();
+    if (oContext.pObserver)
+        oContext.pObserver->UpdateActiveBranchTitles();
+}
+
+void clsPlugin::SetSticky(bool bNewSticky)
+{
+    bSticky = bNewSticky;
+    if (pugi::xml_node oPlugin = PluginNode(oDocument))
+        SetOrAppendChild(oPlugin, "sticky", bNewSticky ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void clsPlugin::SavePlugin()
+{
+    SaveXML(oDocument, sPluginFilename);
+}
+
+bool clsPlugin::IsExpired() const
+{
+    if (!bLoaded || CountNodes(oDocument, PluginPaths::kFinalUpdate) == 0)
+        return false;
+    const QDateTime dFinal = EpochSecondsToDate(ToInt32(GetXMLNumber(oDocument, PluginPaths::kFinalUpdate)));
+    return dFinal.secsTo(Now()) > 0;
+}
+
+QDateTime clsPlugin::GetExpiryDate() const
+{
+    if (!IsExpired())
+        return ZeroDate();
+    return EpochSecondsToDate(ToInt32(GetXMLNumber(oDocument, PluginPaths::kFinalUpdate)));
+}
+
+qint32 clsPlugin::GetLowestVersionNumber() const
+{
+    if (!bLoaded)
+        return 0;
+    qint32 lLowest = 0;
+    const int iCount = CountNodes(oDocument, PluginPaths::kVersion);
+    for (int i = 0; i < iCount; ++i) {
+        const double dVersion = GetXMLNumber(oDocument, PluginPaths::kVersion, {}, i);
+        if (lLowest > dVersion || lLowest == 0)
+            lLowest = ToInt32(dVersion);
+    }
+    return lLowest;
+}
+
+bool clsPlugin::IsVersionCompatible() const
+{
+    if (!bLoaded)
+        return false;
+    if (CountNodes(oDocument, PluginPaths::kVersion) == 0)
+        return true;
+    return kProgramMajorVersion >= GetLowestVersionNumber();
+}
+
+QString clsPlugin::GetOrLaunchGoURL(bool bLaunchInBrowserWhenAvailable)
+{
+    if (bInputFormActive)
+        return {};
+    if (sGoURL.isEmpty() && !bPrepared) {
+        QString sResult;
+        if (AskQuestions(false)) {
+            bLaunchWhenAnswered = bLaunchInBrowserWhenAvailable;
+            oInputForm->Initialize(false, false);
+            oInputForm->Show();
+        } else {
+            PrepareRequest();
+            if (bLaunchInBrowserWhenAvailable)
+                LaunchInBrowser(sGoURL);
+            sResult = sGoURL;
+        }
+        bPrepared = true;
+        return sResult;
+    }
+    if (sGoURL.isEmpty() && bPrepared)
+        PrepareRequest();
+    if (bLaunchInBrowserWhenAvailable)
+        LaunchInBrowser(sGoURL);
+    return sGoURL;
+}
+
+// ---- Questions ----------------------------------------------------------
+
+bool clsPlugin::DecideHasQuestions() const
+{
+    for (const QString& sPath : {PluginPaths::kUsername, PluginPaths::kPassword, PluginPaths::kUrl}) {
+        if (GetXMLBoolean(oDocument, sPath, QStringLiteral("ask")))
+            return true;
+    }
+    const int iParameters = CountNodes(oDocument, PluginPaths::kParameter);
+    for (int i = 0; i < iParameters; ++i) {
+        if (GetXMLBoolean(oDocument, PluginPaths::kParameter, QStringLiteral("ask"), i))
+            return true;
+    }
+    // An ask attribute of any value on a word or a minimum counts here.
+    return CountNodes(oDocument, QStringLiteral("//orvane/plugin/data/alertContains[@ask]")) > 0 ||
+           CountNodes(oDocument, QStringLiteral("//orvane/plugin/data/alertChange[@ask]")) > 0;
+}
+
+bool clsPlugin::AskQuestions(bool bAskAlways)
+{
+    cQuestions.clear();
+    if (GetXMLBoolean(oDocument, PluginPaths::kDoNotAskAgain) && !bAskAlways)
+        return false;
+
+    const QString sAsk = QStringLiteral("ask");
+    const QString sDescription = QStringLiteral("description");
+    auto addSimple = [&](qint16 iType, const QString& sPath, const QString& sAnswerAttribute, bool bMasked) {
+        if (!GetXMLBoolean(oDocument, sPath, sAsk))
+            return;
+        clsPluginQuestion oQuestion;
+        oQuestion.QuestionType = iType;
+        oQuestion.Question = GetXMLValue(oDocument, sPath, sDescription);
+        oQuestion.Answer = GetXMLValue(oDocument, sPath, sAnswerAttribute);
+        oQuestion.IsPassword = bMasked;
+        cQuestions.append(oQuestion);
+    };
+    addSimple(clsPluginQuestion::kUserName, PluginPaths::kUsername, {}, false);
+    addSimple(clsPluginQuestion::kPassword, PluginPaths::kPassword, {}, true);
+    addSimple(clsPluginQuestion::kURL, PluginPaths::kUrl, QStringLiteral("address"), false);
+
+    const int iItems = CountNodes(oDocument, PluginPaths::kData);
+    for (int p = 0; p < iItems; ++p) {
+        for (const auto& [sElement, iType] : {std::pair{QStringLiteral("alertContains"), clsPluginQuestion::kContainsWord},
+                                              std::pair{QStringLiteral("alertChange"), clsPluginQuestion::kMinimumChange}}) {
+            const QString sPath = DataChildPath(p, sElement);
+            const int iCount = CountNodes(oDocument, sPath);
+            for (int i = 0; i < iCount; ++i) {
+                // Exactly "true" in any case, blanks not forgiven.
+                if (GetXMLValue(oDocument, sPath, sAsk, i).toLower() != u"true")
+                    continue;
+                clsPluginQuestion oQuestion;
+                oQuestion.QuestionType = iType;
+                oQuestion.Question = GetXMLValue(oDocument, sPath, sDescription, i);
+                oQuestion.Answer = iType == clsPluginQuestion::kContainsWord
+                                       ? GetXMLValue(oDocument, sPath, {}, i)
+                                       : ShortestNumberText(GetXMLNumber(oDocument, sPath, QStringLiteral("min"), i));
+                oQuestion.DataItemSequence = qint16(p);
+                oQuestion.AlertItemSequence = qint16(i);
+                cQuestions.append(oQuestion);
+            }
+        }
+    }
+
+    const int iParameters = CountNodes(oDocument, PluginPaths::kParameter);
+    for (int i = 0; i < iParameters; ++i) {
+        if (!GetXMLBoolean(oDocument, PluginPaths::kParameter, sAsk, i))
+            continue;
+        clsPluginQuestion oQuestion;
+        const QString sType = GetXMLValue(oDocument, PluginPaths::kParameter, QStringLiteral("type"), i);
+        oQuestion.QuestionType = sType.trimmed().toLower() == u"get" ? clsPluginQuestion::kGetParameter
+                                                                      : clsPluginQuestion::kPostParameter;
+        oQuestion.QuestionName = GetXMLValue(oDocument, PluginPaths::kParameter, QStringLiteral("name"), i);
+        oQuestion.Question = GetXMLValue(oDocument, PluginPaths::kParameter, sDescription, i);
+        oQuestion.Answer = GetXMLValue(oDocument, PluginPaths::kParameter, {}, i);
+        oQuestion.IsPassword = GetXMLBoolean(oDocument, PluginPaths::kParameter, QStringLiteral("password"), i);
+        oQuestion.URLParameterSequence = qint16(i);
+        cQuestions.append(oQuestion);
+    }
+
+    if (cQuestions.isEmpty())
+        return false;
+
+    DestroyInputForm();
+    QuestionsForm* pForm = oContext.oQuestionsForms.CreateQuestionsForm();
+    pForm->SetTitle(sPluginTitle);
+    pForm->SetURL(GetURL());
+    pForm->SetDoNotAskAgain(GetXMLBoolean(oDocument, PluginPaths::kDoNotAskAgain));
+    const QString sCached = modConfiguration::GetImagesFolder() + sLogoFilename;
+    if (!sLogoFilename.isEmpty() && QFileInfo::exists(sCached))
+        pForm->SetLogo(sCached);
+    else
+        pForm->SetLogo(sLogoSource, sLogoFilename);
+    for (const clsPluginQuestion& oQuestion : std::as_const(cQuestions))
+        pForm->AddQuestion(oQuestion.Question, oQuestion.Answer, oQuestion.IsPassword);
+    pForm->SetOwner(this);
+    oInputForm = pForm;
+    bInputFormActive = true;
+    return true;
+}
+
+void clsPlugin::ApplyAnswers(XmlDocument& oDoc) const
+{
+    // A cancelled dialog leaves the stored answers as they were.
+    if (!oInputForm || oInputForm->GetCancelled())
+        return;
+    for (int n = 0; n < cQuestions.size(); ++n) {
+        const clsPluginQuestion& oQuestion = cQuestions.at(n);
+        const QString sAnswer = oInputForm->GetAnswer(n + 1);
+        switch (oQuestion.QuestionType) {
+        case clsPluginQuestion::kUserName:
+            SetXMLValue(oDoc, PluginPaths::kUsername, sAnswer);
+            break;
+        case clsPluginQuestion::kPassword:
+            SetXMLValue(oDoc, PluginPaths::kPassword, sAnswer);
+            break;
+        case clsPluginQuestion::kGetParameter:
+        case clsPluginQuestion::kPostParameter:
+            SetXMLValue(oDoc, PluginPaths::kParameter, sAnswer, {}, oQuestion.URLParameterSequence);
+            break;
+        case clsPluginQuestion::kURL:
+            SetXMLValue(oDoc, PluginPaths::kUrl, sAnswer, QStringLiteral("address"));
+            break;
+        case clsPluginQuestion::kContainsWord:
+            SetXMLValue(oDoc, DataChildPath(oQuestion.DataItemSequence, QStringLiteral("alertContains")), sAnswer, {},
+                        oQuestion.AlertItemSequence);
+            break;
+        case clsPluginQuestion::kMinimumChange:
+            SetXMLValue(oDoc, DataChildPath(oQuestion.DataItemSequence, QStringLiteral("alertChange")),
+                        ShortestNumberText(LeadingNumber(sAnswer.trimmed())), QStringLiteral("min"),
+                        oQuestion.AlertItemSequence);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void clsPlugin::DestroyInputForm()
+{
+    if (oInputForm) {
+        QuestionsForm* pForm = oInputForm;
+        oInputForm = nullptr;
+        pForm->Destroy();
+    }
+}
+
+void clsPlugin::PrepareRequest()
+{
+    ApplyAnswers(oDocument);
+    DestroyInputForm();
+
+    sPostData.clear();
+    QString sQuery;
+    const int iParameters = CountNodes(oDocument, PluginPaths::kParameter);
+    for (int i = 0; i < iParameters; ++i) {
+        QString sName = GetXMLValue(oDocument, PluginPaths::kParameter, QStringLiteral("name"), i);
+        QString sValue = GetXMLValue(oDocument, PluginPaths::kParameter, {}, i);
+        const QString sPair = sName.replace(u' ', u'+') + u'=' + sValue.replace(u' ', u'+');
+        const bool bGet =
+            GetXMLValue(oDocument, PluginPaths::kParameter, QStringLiteral("type"), i).trimmed().toLower() == u"get";
+        QString& sTarget = bGet ? sQuery : sPostData;
+        if (!sTarget.isEmpty())
+            sTarget += u'&';
+        sTarget += sPair;
+    }
+    if (bExiting) {
+        sRequestURL.clear();
+        sGoURL.clear();
+        return;
+    }
+    sRequestURL = ComposeURL(GetURL(), GetXMLValue(oDocument, PluginPaths::kUsername),
+                             GetXMLValue(oDocument, PluginPaths::kPassword), sQuery);
+    const QString sClickURL = GetXMLValue(oDocument, PluginPaths::kClickUrl, QStringLiteral("address"));
+    sGoURL = sClickURL.isEmpty() ? sRequestURL : ComposeURL(sClickURL, {}, {}, sQuery);
+}
+
+void clsPlugin::Edit()
+{
+    if (AskQuestions(true)) {
+        oInputForm->Initialize(true, false);
+        oInputForm->Show();
+    }
+    bPrepared = true;
+}
+
+void clsPlugin::SaveInput()
+{
+    DebugLog(QStringLiteral("Saving input"));
+    if (!oInputForm || !bInputFormActive)
+        return;
+    XmlDocument oCopy;
+    oCopy.reset(oDocument);
+    ApplyAnswers(oCopy);
+    SaveXML(oCopy, sPluginFilename);
+}
+
+void clsPlugin::SaveDoNotAskAgain(bool bDoNotAskAgain)
+{
+    if (!oInputForm || !bInputFormActive)
+        return;
+    const QString sText = bDoNotAskAgain ? QStringLiteral("True") : QStringLiteral("False");
+    XmlDocument oFile;
+    if (LoadXMLFromFile(oFile, sPluginFilename) && PluginNode(oFile)) {
+        SetOrAppendChild(PluginNode(oFile), "doNotAskAgain", sText);
+        SaveXML(oFile, sPluginFilename);
+    }
+    if (pugi::xml_node oPlugin = PluginNode(oDocument))
+        SetOrAppendChild(oPlugin, "doNotAskAgain", sText);
+}
+
+void clsPlugin::OnInputFormOk()
+{
+    PrepareRequest();
+    if (bLaunchWhenAnswered)
+        LaunchInBrowser(sGoURL);
+    else if (bUpdateWhenAnswered && oContext.pObserver)
+        oContext.pObserver->RequestForcedUpdate(iPluginID);
+    bLaunchWhenAnswered = false;
+    bUpdateWhenAnswered = false;
+}

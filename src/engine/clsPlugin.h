@@ -1,0 +1,112 @@
+#pragma once
+
+// One active plugin: its document, its schedule, its questions and its
+// update cycle. Settings are read from the in-memory document whenever they
+// are needed, so answers, a new interval and previous values written into it
+// take effect at once.
+
+#include "EngineContext.h"
+#include "QuestionsForm.h"
+#include "clsPluginQuestion.h"
+#include "modXMLUtilities.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class AlertWindow;
+
+// What an update cycle produced: an alert window to show, the questions
+// dialog to initialise and show, or nothing.
+struct UpdateResult {
+    std::unique_ptr<AlertWindow> oAlertWindow;
+    QuestionsForm* pQuestionsForm = nullptr;
+    bool IsNone() const { return !oAlertWindow && !pQuestionsForm; }
+};
+
+class clsPlugin : public QuestionsOwner {
+public:
+    explicit clsPlugin(EngineContext& oContext);
+    ~clsPlugin() override;
+    clsPlugin(const clsPlugin&) = delete;
+    clsPlugin& operator=(const clsPlugin&) = delete;
+
+    qint16 iPluginID = 0;
+    bool bSticky = false;
+    bool bInputFormActive = false;
+    bool bExiting = false;
+
+    bool LoadPluginFromFile(const QString& sFilename);
+    UpdateResult Update(bool bForcedUpdate, bool bStickyWindow);
+    void Reset() override;
+    void SetNextUpdate() override;
+    bool IsCurrentlyUpdating() const { return bUpdating; }
+    bool HasQuestions() const { return bHasQuestions; }
+    QString GetTitle() const { return sPluginTitle; }
+    QString GetFilename() const { return sPluginFilename; }
+    QString GetURL() const;
+    QString GetCopyName() const;
+    void RenameCopy(const QString& sNewCopyName);
+    void SetSticky(bool bNewSticky);
+    void SavePlugin();
+    bool IsExpired() const;
+    QDateTime GetExpiryDate() const;
+    bool IsVersionCompatible() const;
+    qint32 GetLowestVersionNumber() const;
+    QString GetOrLaunchGoURL(bool bLaunchInBrowserWhenAvailable);
+
+    // Questions.
+    void Edit();
+    void SaveInput() override;
+    void SaveDoNotAskAgain(bool bDoNotAskAgain) override;
+    void OnInputFormOk() override;
+    void OnInputFormCancel() override {}
+    void SetInputFormActive(bool bActive) override { bInputFormActive = bActive; }
+    const QList<clsPluginQuestion>& Questions() const { return cQuestions; }
+
+    // Read-only views for the library, the scheduler and orvane-check.
+    bool IsLoaded() const { return bLoaded; }
+    QDateTime NextUpdate() const { return dNextUpdate; }
+    bool LogoChangedInLastCycle() const { return bLastLogoChanged; }
+    const XmlDocument& Document() const { return oDocument; }
+    QString RequestURL() const { return sRequestURL; }
+    QString PostData() const { return sPostData; }
+
+    // The date that means "never": a freshly loaded plugin is due at once.
+    static QDateTime ZeroDate();
+
+private:
+    class Cycle;
+
+    bool IsReady(bool bForcedUpdate) const;
+    void ComposeTitle();
+    bool DecideHasQuestions() const;
+    bool AskQuestions(bool bAskAlways);
+    void ApplyAnswers(XmlDocument& oDoc) const;
+    void PrepareRequest();
+    void DestroyInputForm();
+    QDateTime Now() const { return oContext.Now(); }
+
+    EngineContext& oContext;
+    XmlDocument oDocument;
+    QString sPluginFilename;
+    QString sPluginTitle;
+    QString sLogoSource;
+    QString sLogoFilename;
+    QString sRequestURL;
+    QString sGoURL;
+    QString sPostData;
+    QDateTime dNextUpdate = ZeroDate();
+    bool bLoaded = false;
+    bool bHasQuestions = false;
+    bool bPrepared = false;
+    bool bUpdatedOnce = false;
+    bool bUpdating = false;
+    bool bLaunchWhenAnswered = false;
+    bool bUpdateWhenAnswered = false;
+    bool bLastLogoChanged = false;
+    QList<clsPluginQuestion> cQuestions;
+    QuestionsForm* oInputForm = nullptr;
+};

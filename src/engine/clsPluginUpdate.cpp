@@ -1,0 +1,351 @@
+// The update cycle: fetch the page, cut out each item, decide, fill an alert
+// window, remember.
+
+#include "clsPlugin.h"
+
+#include "AlertWindow.h"
+#include "DebugLog.h"
+#include "PluginDocument.h"
+#include "PluginEdits.h"
+#include "modConfiguration.h"
+#include "modFormatText.h"
+#include "modHttp.h"
+#include "modUtilities.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// An error inside a cycle: processing stops and the cycle finishes with what
+// it has collected. It never leaves Update.
+struct CycleError {
+    QString sWhat;
+};
+
+struct DeferredItem {
+    QString sDescription;
+    QString sText;
+    int iPosition = 0;
+};
+
+} // namespace
+
+// The state of one call of Update.
+class clsPlugin::Cycle {
+public:
+    Cycle(clsPlugin& oPlugin, AlertWindow& oWindow) : p(oPlugin), oWindow(oWindow) {}
+
+    // Steps up to the save; throws CycleError.
+    void Run(bool bForcedUpdate);
+    // The finishing step; returns whether the window is the result.
+    bool Finish();
+
+    bool bQuestionsOpened = false;
+    bool bApplyInterval = false;
+
+private:
+    bool Remember() const { return modConfiguration::Current().RememberPreviousValue; }
+    XmlDocument& FileCopy();
+    void TestLogo();
+    void ProcessItem(int iPosition, const QString& sPage);
+    void ShowLogo();
+
+    clsPlugin& p;
+    AlertWindow& oWindow;
+    std::unique_ptr<XmlDocument> oFileCopy;
+    bool bLogoChanged = false;
+    bool bLogoTested = false;
+    bool bNeedsSave = false;
+    QList<DeferredItem> cDeferred;
+};
+
+XmlDocument& clsPlugin::Cycle::FileCopy()
+{
+    if (!oFileCopy) {
+        auto oCopy = std::make_unique<XmlDocument>();
+        if (!LoadXMLFromFile(*oCopy, p.sPluginFilename) || !PluginNode(*oCopy))
+            throw CycleError{u"Cannot load the plugin file " + p.sPluginFilename};
+        oFileCopy = std::move(oCopy);
+    }
+    return *oFileCopy;
+}
+
+void clsPlugin::Cycle::Run(bool bForcedUpdate)
+{
+    // Questions first: a plugin that must ask does not fetch until it has the answers.
+    if (!p.bPrepared && p.AskQuestions(false)) {
+        bQuestionsOpened = true;
+        if (bForcedUpdate)
+            p.bUpdateWhenAnswered = true;
+        return;
+    }
+
+    if (!p.bPrepared && (p.sRequestURL.isEmpty() || p.sGoURL.isEmpty()))
+        p.PrepareRequest();
+    p.bPrepared = true;
+    bApplyInterval = true;
+
+    const HttpResult oResult = FetchPage(p.oContext.oTransfer, p.sRequestURL, p.sPostData);
+    const QString sPage = RemoveCDATAMarkers(oResult.sPageText);
+    if constexpr (kDebugBuild) {
+        CountDownload(oResult.sPageText.size());
+        DebugLog(u"downloaded " + MaskSecretsForLog(p.sRequestURL));
+    }
+
+    if (!p.sRequestURL.isEmpty() && oResult.bUnreachable) {
+        if (CountNodes(p.oDocument, PluginPaths::kAlertTimeout) > 0) {
+            QString sDisplay = GetXMLValue(p.oDocument, PluginPaths::kAlertTimeout, QStringLiteral("display"));
+            if (sDisplay.isEmpty())
+                sDisplay = QStringLiteral("Host not found");
+            oWindow.AddItem(QStringLiteral("Error"), FormatText(sDisplay, false, false), 0);
+        }
+        return;
+    }
+
+    if (CountNodes(p.oDocument, PluginPaths::kLogoAlertChange) > 0)
+        TestLogo();
+
+    const int iItems = CountNodes(p.oDocument, PluginPaths::kData);
+    for (int iPosition = 0; iPosition < iItems; ++iPosition)
+        ProcessItem(iPosition, sPage);
+
+    if (oFileCopy && Remember() && bNeedsSave) {
+        DebugLog(QStringLiteral("Saving previous value"));
+        SaveXML(*oFileCopy, p.sPluginFilename);
+        DebugLog(QStringLiteral("Done"));
+    }
+}
+
+void clsPlugin::Cycle::TestLogo()
+{
+    bLogoTested = true;
+    const QString sCached = modConfiguration::GetImagesFolder() + p.sLogoFilename;
+    QString sCRC;
+    if (!p.sLogoFilename.isEmpty() && QFileInfo::exists(sCached))
+        sCRC = oWindow.SetLogo(sCached, {}, true);
+    else
+        sCRC = oWindow.SetLogo(p.sLogoSource, p.sLogoFilename, true);
+
+    pugi::xml_node oLogo = p.oDocument.select_node("//orvane/plugin/logo").node();
+    if (!oLogo)
+        return;
+    pugi::xml_node oPrevious = EnsureChild(oLogo, "previousValue");
+    const QString sOld = GetXMLValue(p.oDocument, PluginPaths::kLogoPreviousValue);
+    if (sCRC != sOld) {
+        bLogoChanged = true;
+        pugi::xml_node oFileLogo = FileCopy().select_node("//orvane/plugin/logo").node();
+        if (!oFileLogo)
+            throw CycleError{QStringLiteral("The plugin file has no logo element")};
+        SetOrAppendChild(oFileLogo, "previousValue", sCRC);
+        SetOrAppendChild(oLogo, "previousValue", sCRC);
+        bNeedsSave = true;
+    }
+    Q_UNUSED(oPrevious);
+    DebugLog(u"CRC32 was " + sOld);
+    DebugLog(u"CRC32 is " + sCRC);
+}
+
+void clsPlugin::Cycle::ProcessItem(int iPosition, const QString& sPage)
+{
+    XmlDocument& oDoc = p.oDocument;
+    pugi::xml_node oData = DataNode(oDoc, iPosition);
+    pugi::xml_node oPreviousElement = EnsureChild(oData, "previousValue");
+    std::string sPreviousUtf8;
+    for (const pugi::xml_node& child : oPreviousElement.children())
+        sPreviousUtf8 += child.value();
+    const QString sPrevious = NormalizeLineBreaks(QString::fromUtf8(sPreviousUtf8));
+
+    const std::unique_ptr<XmlDocument> oItem = GetXMLItemDocument(oDoc, PluginPaths::kData, iPosition);
+    if (!oItem)
+        throw CycleError{QStringLiteral("Item %1 cannot be read").arg(iPosition)};
+    const QString sStartAsRead = GetXMLValue(*oItem, PluginPaths::kItemDataStart);
+    const QString sEndAsRead = GetXMLValue(*oItem, PluginPaths::kItemDataEnd);
+    const QString sOccurrence = QStringLiteral("occurrence");
+    const ExtractedValue oCut = ExtractValue(
+        sPage, NormalizeLineBreaks(sStartAsRead),
+        RoundHalfEven(GetXMLNumber(*oItem, PluginPaths::kItemDataStart, sOccurrence)),
+        NormalizeLineBreaks(sEndAsRead), RoundHalfEven(GetXMLNumber(*oItem, PluginPaths::kItemDataEnd, sOccurrence)));
+    if (oCut.outcome == ExtractOutcome::Error)
+        throw CycleError{QStringLiteral("Item %1: %2").arg(iPosition).arg(oCut.sError)};
+
+    const QString sDescription = GetXMLValue(*oItem, PluginPaths::kItemDescription);
+    const QString sItemDisplay = GetXMLValue(*oItem, PluginPaths::kItem, QStringLiteral("display"));
+    const bool bStrip = GetXMLBoolean(*oItem, PluginPaths::kItem, QStringLiteral("ignoreHTML"));
+    const bool bTrim = GetXMLBoolean(*oItem, PluginPaths::kItem, QStringLiteral("trimWhitespace"));
+    const bool bAlways = GetXMLBoolean(*oItem, PluginPaths::kItem, QStringLiteral("always"));
+
+    QString sValue;
+    bool bChanged = false;
+    bool bNotFound = false;
+    if (oCut.outcome == ExtractOutcome::NotFound) {
+        sValue = QStringLiteral("Not found");
+        if (bAlways)
+            oWindow.AddItem(sDescription, sValue, iPosition);
+        bChanged = true;
+        bNotFound = true;
+    } else {
+        sValue = oCut.sValue;
+        const QString sIncluded = QStringLiteral("included");
+        if (GetXMLBoolean(*oItem, PluginPaths::kItemDataStart, sIncluded))
+            sValue = sStartAsRead + sValue;
+        if (GetXMLBoolean(*oItem, PluginPaths::kItemDataEnd, sIncluded))
+            sValue += sEndAsRead;
+        const double dNumber = LeadingNumber(sValue);
+
+        // The page may set the interval ...
+        if (CountNodes(*oItem, PluginPaths::kItemAlertInterval) > 0 && dNumber > 0 &&
+            dNumber != GetXMLNumber(oDoc, PluginPaths::kInterval)) {
+            const QString sInterval = ShortestNumberText(dNumber);
+            SetXMLValue(oDoc, PluginPaths::kInterval, sInterval);
+            if (!SetXMLValue(FileCopy(), PluginPaths::kInterval, sInterval))
+                throw CycleError{QStringLiteral("The plugin file has no interval")};
+            bNeedsSave = true;
+        }
+        // ... or the time of the next check.
+        if (CountNodes(*oItem, PluginPaths::kItemAlertNextUpdate) > 0 && dNumber > 0) {
+            const QDateTime dTime = EpochSecondsToDate(ToInt32(dNumber));
+            if (dTime != p.dNextUpdate) {
+                p.dNextUpdate = dTime;
+                bApplyInterval = false;
+            }
+        }
+
+        auto display = [&](const QString& sElementDisplay) {
+            if (!sElementDisplay.isEmpty())
+                return sElementDisplay;
+            return sItemDisplay.isEmpty() ? sValue : sItemDisplay;
+        };
+        auto add = [&](const QString& sElementDisplay) {
+            oWindow.AddItem(sDescription, FormatText(display(sElementDisplay), bStrip, bTrim), iPosition);
+        };
+        const QString sDisplayAttribute = QStringLiteral("display");
+        const QString sValueLower = sValue.toLower();
+        bool bDecided = false;
+
+        if (CountNodes(*oItem, PluginPaths::kItemAlert) > 0) {
+            add(GetXMLValue(*oItem, PluginPaths::kItemAlert, sDisplayAttribute));
+            bDecided = true;
+        }
+        if (!bDecided) {
+            const int iWords = CountNodes(*oItem, PluginPaths::kItemAlertContains);
+            for (int i = 0; i < iWords && !bDecided; ++i) {
+                if (sValueLower.contains(GetXMLValue(*oItem, PluginPaths::kItemAlertContains, {}, i).toLower())) {
+                    add(GetXMLValue(*oItem, PluginPaths::kItemAlertContains, sDisplayAttribute, i));
+                    bDecided = true;
+                }
+            }
+        }
+        if (!bDecided) {
+            const int iChanges = CountNodes(*oItem, PluginPaths::kItemAlertChange);
+            for (int i = 0; i < iChanges && !bDecided; ++i) {
+                const QString sMin = GetXMLValue(*oItem, PluginPaths::kItemAlertChange, QStringLiteral("min"), i);
+                bool bTriggers;
+                if (sMin.trimmed().isEmpty()) {
+                    bTriggers = sPrevious.toLower() != sValueLower;
+                } else {
+                    const double dMin = LeadingNumber(sMin.trimmed());
+                    const double dDelta = dNumber - LeadingNumber(sPrevious);
+                    bTriggers = dMin >= 0 ? dDelta >= dMin : dDelta <= dMin;
+                }
+                if (bTriggers) {
+                    add(GetXMLValue(*oItem, PluginPaths::kItemAlertChange, sDisplayAttribute, i));
+                    bChanged = true;
+                    bDecided = true;
+                }
+            }
+        }
+        if (!bDecided && bAlways)
+            cDeferred.append({sDescription, FormatText(sItemDisplay.isEmpty() ? sValue : sItemDisplay, bStrip, bTrim),
+                              iPosition});
+    }
+
+    if (bChanged || !p.bUpdatedOnce)
+        ReplaceWithCData(oPreviousElement, sValue);
+
+    if (bChanged && !bNotFound && Remember()) {
+        pugi::xml_node oFileData = DataNode(FileCopy(), iPosition);
+        if (!oFileData)
+            throw CycleError{QStringLiteral("The plugin file has no item %1").arg(iPosition)};
+        ReplaceWithCData(EnsureChild(oFileData, "previousValue"), sValue);
+        DebugLog(u"was: >" + sPrevious + u'<');
+        DebugLog(u"is:  >" + sValue + u'<');
+    }
+    if (bChanged)
+        bNeedsSave = true;
+}
+
+void clsPlugin::Cycle::ShowLogo()
+{
+    const QString sCached = modConfiguration::GetImagesFolder() + p.sLogoFilename;
+    if (!p.sLogoFilename.isEmpty() && QFileInfo::exists(sCached))
+        oWindow.SetLogo(sCached);
+    else if (!p.sLogoFilename.isEmpty())
+        oWindow.SetLogo(p.sLogoSource, p.sLogoFilename);
+    else
+        oWindow.SetLogo(p.sLogoSource);
+}
+
+bool clsPlugin::Cycle::Finish()
+{
+    p.bLastLogoChanged = bLogoChanged;
+    // Items shown in every alert do not make an alert of their own.
+    if (!bLogoChanged && oWindow.numberOfItems() == 0) {
+        DebugLog(QStringLiteral("No update"));
+        return false;
+    }
+    DebugLog(QStringLiteral("There is an update with %1 item(s)").arg(oWindow.numberOfItems()));
+    if (bLogoChanged)
+        DebugLog(QStringLiteral("The logo has changed"));
+    for (const DeferredItem& oItem : std::as_const(cDeferred))
+        oWindow.AddItem(oItem.sDescription, oItem.sText, oItem.iPosition);
+    oWindow.SetTitle(p.sPluginTitle);
+    oWindow.SetLastUpdate(p.Now());
+    oWindow.SetGoURL(p.GetOrLaunchGoURL(false));
+    if (!bLogoTested)
+        ShowLogo();
+    return true;
+}
+
+UpdateResult clsPlugin::Update(bool bForcedUpdate, bool bStickyWindow)
+{
+    if (!IsReady(bForcedUpdate))
+        return {};
+    if (oContext.pObserver)
+        oContext.pObserver->Updating(sPluginTitle, iPluginID);
+    bUpdating = true;
+    QCoreApplication::processEvents();
+
+    UpdateResult oResult;
+    std::unique_ptr<AlertWindow> oWindow = oContext.oAlertWindows.CreateAlertWindow(bStickyWindow);
+    oWindow->iPluginID = iPluginID;
+    Cycle oCycle(*this, *oWindow);
+    try {
+        oCycle.Run(bForcedUpdate);
+    } catch (const CycleError& e) {
+        DebugLog(u"Update failed: " + e.sWhat);
+    }
+
+    if (oCycle.bQuestionsOpened) {
+        oWindow->Close();
+        oResult.pQuestionsForm = oInputForm;
+    } else if (oCycle.Finish()) {
+        oResult.oAlertWindow = std::move(oWindow);
+    } else {
+        oWindow->Close();
+    }
+    if (oCycle.bApplyInterval)
+        SetNextUpdate();
+
+    if (bPrepared)
+        bUpdatedOnce = true;
+    else
+        bPrepared = true;
+    bUpdating = false;
+    if (!bExiting && oContext.pObserver)
+        oContext.pObserver->FinishedUpdating(iPluginID);
+    return oResult;
+}

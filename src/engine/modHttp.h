@@ -1,0 +1,76 @@
+#pragma once
+
+// Downloading pages and pictures, and building the addresses plugins fetch
+// and open.
+
+#include <QByteArray>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// The maker's web site: the user-agent line, the main window's links and the
+// about box all point here.
+inline constexpr char kMakerWebSite[] = "https://orvane.example/";
+
+// The whole transfer may take this long, from start to last byte, redirects
+// included.
+inline constexpr int kFetchTimeoutMs = 30000;
+
+// At most one flag is set. The HTTP status is not a failure: a server's error
+// page is a page like any other.
+struct HttpResult {
+    QString sPageText;         // line breaks as CR LF; empty or partial when a flag is set
+    bool bUnreachable = false; // time-out, name not resolved, connection refused
+    bool bFailed = false;      // any other transfer failure, or not an http(s) address
+};
+
+struct HttpBytesResult {
+    QByteArray body;        // empty or partial when a flag is set
+    QByteArray contentType; // the Content-Type header as sent
+    bool bUnreachable = false;
+    bool bFailed = false;
+};
+
+// "Orvane/1.0.171 (from https://orvane.example/)"
+QString UserAgent();
+
+// GET, or a form POST of sPostData (sent as UTF-8) when it is not empty.
+// Only http and https addresses are fetched. Credentials in the URL's user
+// information (percent-decoded) go out as HTTP Basic with the first request.
+// Redirects are followed.
+//
+// The call waits in a local event loop, so timers, clicks and other engine
+// calls run in the middle of it. Callers guard against re-entry: a second
+// transfer must not be started on a transfer object that is still waiting.
+// A transfer cut off by the deadline is aborted, and the transfer object is
+// ready for the next request.
+HttpResult FetchPage(QNetworkAccessManager& oTransfer, const QString& sURL, const QString& sPostData);
+HttpBytesResult FetchBytes(QNetworkAccessManager& oTransfer, const QString& sURL,
+                           const QByteArray& postData = {});
+
+// Page text from bytes: a byte order mark, else the charset of the
+// Content-Type header, else of a <meta> tag near the top, else UTF-8 when
+// valid, else Windows-1252. Latin-1 and ASCII labels are read as
+// Windows-1252, as browsers do. Line breaks are left as they are.
+QString DecodePageText(const QByteArray& body, const QByteArray& contentType);
+
+// scheme://user:password@host/path?existing&query
+// The user information goes in only when the name or the password is not
+// empty, and only into a URL that has "://"; characters that would end it
+// early (":", "@", "/", "?", "#", "%" and the like) are percent-encoded.
+// The query is trimmed and joined with "&" when the URL already has a "?".
+// A plugin that is exiting does not call this at all.
+QString ComposeURL(const QString& sURL, const QString& sUserName, const QString& sPassword,
+                   const QString& sQuery);
+
+// Opens the address in the user's web browser; an empty address does nothing,
+// and a failure is only logged.
+void LaunchInBrowser(const QString& sURL);
+
+// Adds "app_version=1.0.171" to a link to the maker's web site.
+QString AddAppVersion(const QString& sURL);
+
+// Adds a random number n (1..100000), or "n=n" with bPair, to a web address
+// so that caches along the way fetch it afresh. Anything without "://" (a
+// local file) comes back unchanged.
+QString AddCacheBuster(const QString& sURL, bool bPair);

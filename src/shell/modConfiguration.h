@@ -1,0 +1,81 @@
+#pragma once
+
+// The user's settings from one run to the next (QSettings in
+// $XDG_CONFIG_HOME/Orvane/Orvane.conf, the same value names, integers and
+// defaults as ever), the alert counter, start at log-on, and the folders
+// under which the program keeps its files.
+
+#include <QString>
+#include <functional>
+
+// The parts of the running program that settings are applied to and read
+// from. The main window, the tray and the idle monitor implement it; without
+// a host the values simply stay in memory.
+class ConfigurationHost {
+public:
+    virtual ~ConfigurationHost() = default;
+    virtual bool GetMyStatusHere() const = 0;
+    virtual void SetMyStatusHere(bool bHere) = 0;
+    virtual bool IsSetAsAwayByIdleMonitor() const = 0;
+    virtual bool IsNodeExpanded(bool bActiveBranch) const = 0;
+    virtual void SetNodeExpanded(bool bActiveBranch, bool bExpanded) = 0;
+    virtual void SetHistoryTrack(bool bEnabled) = 0;
+    virtual void SetMyUpdateStyle(int iStyle) = 0;
+    virtual void SetIdleSeconds(int lSeconds) = 0;
+};
+
+namespace modConfiguration {
+
+// Update styles and history styles as stored.
+inline constexpr int kStyleAnimated = 0;
+inline constexpr int kStyleSticky = 1;
+inline constexpr int kStyleMixed = 2;
+inline constexpr int kHistoryShowAgain = 1;
+inline constexpr int kHistoryOpenPage = 2;
+
+// In-memory settings; other parts read them directly.
+struct Settings {
+    bool HistoryEnabled = true;
+    int HistoryStyle = kHistoryShowAgain; // in effect for this run
+    int HistorySize = 5;                  // in effect for this run
+    int PendingHistoryStyle = kHistoryShowAgain;
+    int PendingHistorySize = 5;
+    int OrvaneStyle = kStyleMixed;
+    bool RememberPreviousValue = true;
+    int IdleSeconds = 1800;
+    int WindowX = 0;
+    int WindowY = 0;
+    int WindowW = 0;
+    int WindowH = 0;
+};
+Settings& Current();
+
+void SetHost(ConfigurationHost* pHost);
+// How "Unable to save configuration" reaches the user (ShowMessage in the program).
+void SetMessageHandler(std::function<void(const QString&)> handler);
+
+QString GetBaseFolder();
+qint32 ReadConfigValue(const QString& sName);
+bool IsConfigValueTrue(const QString& sName);
+void WriteConfigValue(const QString& sName, qint32 lValue);
+void WriteConfigBool(const QString& sName, bool bValue);
+void SetDefaultConfiguration();
+void LoadConfiguration();
+void ApplyConfiguration();
+void SaveConfiguration();
+qint32 GetAlertsDisplayed();
+void CountDisplayedAlert(bool bReset);
+bool IsAutostartEnabled();
+void SetAutostart(bool bEnabled);
+// The Exec value of a desktop entry that runs sPath: quoted and escaped as
+// the Desktop Entry rules want, and left as it is when nothing needs it.
+QString DesktopExecValue(const QString& sPath);
+void CreateDirectoryStructure();
+void EnsureFolderExists(const QString& sPath);
+
+// The folders below the base folder, each ending in "/".
+QString GetImagesFolder();
+QString GetActivePluginsFolder();
+QString GetNotActivePluginsFolder();
+
+} // namespace modConfiguration

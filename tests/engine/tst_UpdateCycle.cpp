@@ -1,0 +1,533 @@
+#include "EngineFixture.h"
+#include "PluginDocument.h"
+#include "TestHttpServer.h"
+#include "modConfiguration.h"
+#include "modCrc.h"
+#include "modUtilities.h"
+#include "modXMLUtilities.h"
+
+#include <QDesktopServices>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+QString PreviousValue(const XmlDocument& oDoc, int iItem = 0)
+{
+    return GetXMLValue(oDoc, QStringLiteral("//orvane/plugin/data[%1]/previousValue").arg(iItem + 1));
+}
+
+QString ItemsText(const AlertRecord* pAlert)
+{
+    QStringList cLines;
+    if (pAlert) {
+        for (const AlertRecord::Item& oItem : pAlert->ItemsInPositionOrder())
+            cLines << QStringLiteral("%1|%2|%3").arg(oItem.iPosition).arg(oItem.sDescription, oItem.sText);
+    }
+    return cLines.join(u';');
+}
+
+} // namespace
+
+class TestUpdateCycle : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    TestHttpServer oServer;
+    QByteArray page;
+    QStringList cOpened;
+    int iFile = 0;
+
+    QString NewPath() { return dir.filePath(QStringLiteral("plugin%1.orv").arg(++iFile)); }
+
+    std::unique_ptr<clsPlugin> Load(EngineFixture& f, const QString& sXml, QString* psPath = nullptr)
+    {
+        const QString sPath = NewPath();
+        WritePlugin(sPath, sXml);
+        if (psPath)
+            *psPath = sPath;
+        auto oPlugin = std::make_unique<clsPlugin>(f.oContext);
+        if (!oPlugin->LoadPluginFromFile(sPath))
+            qWarning("plugin did not load");
+        return oPlugin;
+    }
+
+    QString PageUrl() const { return oServer.Url(QStringLiteral("/page")); }
+
+public slots:
+    void openUrl(const QUrl& url) { cOpened << url.toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(oServer.Listen());
+        oServer.Route("/page", [this](const TestHttpServer::Request&) { return TestHttpServer::Ok(page); });
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    void init()
+    {
+        modConfiguration::Current().RememberPreviousValue = true;
+        oServer.ClearRequests();
+        cOpened.clear();
+    }
+
+    // One item and two cycles: what the second cycle shows after the first.
+    void rules_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QString>("stored");  // previous value in the file before the first cycle
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("firstAlert");
+        QTest::addColumn<QString>("secondAlert");
+        QTest::addColumn<QString>("remembered"); // previous value in memory after the second cycle
+
+        const QString sChange = QStringLiteral("\t<alertChange/>\r\n");
+        QTest::newRow("change, same as stored") << sChange << QStringLiteral("12") << QByteArray("<b>12</b>")
+                                                << QByteArray("<b>12</b>") << QString() << QString()
+                                                << QStringLiteral("12");
+        QTest::newRow("change, empty stored") << sChange << QString() << QByteArray("<b>12</b>")
+                                              << QByteArray("<b>13</b>") << QStringLiteral("0|Price|12")
+                                              << QStringLiteral("0|Price|13") << QStringLiteral("13");
+        QTest::newRow("change of case only") << sChange << QStringLiteral("ABC") << QByteArray("<b>abc</b>")
+                                             << QByteArray("<b>Abc</b>") << QString() << QString()
+                                             << QStringLiteral("abc");
+        QTest::newRow("contains") << QStringLiteral("\t<alertContains>sale</alertContains>\r\n") << QStringLiteral("old")
+                                  << QByteArray("<b>Big SALE today</b>") << QByteArray("<b>nothing</b>")
+                                  << QStringLiteral("0|Price|Big SALE today") << QString()
+                                  << QStringLiteral("Big SALE today");
+        // The first cycle after loading remembers whatever it sees; after that
+        // only an alerting change moves the remembered value.
+        const QString sFall = QStringLiteral("\t<alertChange min=\"-5\"/>\r\n");
+        QTest::newRow("minimum -5, fall of 4") << sFall << QStringLiteral("10") << QByteArray("<b>10</b>")
+                                               << QByteArray("<b>6</b>") << QString() << QString()
+                                               << QStringLiteral("10");
+        QTest::newRow("minimum -5, fall of 6") << sFall << QStringLiteral("10") << QByteArray("<b>10</b>")
+                                               << QByteArray("<b>4</b>") << QString() << QStringLiteral("0|Price|4")
+                                               << QStringLiteral("4");
+        const QString sRise = QStringLiteral("\t<alertChange min=\"5\"/>\r\n");
+        QTest::newRow("minimum 5, rise of 4") << sRise << QStringLiteral("10") << QByteArray("<b>10</b>")
+                                              << QByteArray("<b>14</b>") << QString() << QString()
+                                              << QStringLiteral("10");
+        QTest::newRow("minimum 5, rise of 5") << sRise << QStringLiteral("10") << QByteArray("<b>10</b>")
+                                              << QByteArray("<b>15</b>") << QString() << QStringLiteral("0|Price|15")
+                                              << QStringLiteral("15");
+        QTest::newRow("every time") << QStringLiteral("\t<alert/>\r\n") << QStringLiteral("x") << QByteArray("<b>1</b>")
+                                    << QByteArray("<b>2</b>") << QStringLiteral("0|Price|1")
+                                    << QStringLiteral("0|Price|2") << QStringLiteral("1");
+        QTest::newRow("display text") << QStringLiteral("\t<alertChange display=\"It moved\"/>\r\n") << QString()
+                                      << QByteArray("<b>1</b>") << QByteArray("<b>1</b>")
+                                      << QStringLiteral("0|Price|It moved") << QString() << QStringLiteral("1");
+        QTest::newRow("marker disappears") << sChange << QStringLiteral("5") << QByteArray("<i>gone</i>")
+                                           << QByteArray("<b>5</b>") << QString() << QStringLiteral("0|Price|5")
+                                           << QStringLiteral("5");
+    }
+    void rules()
+    {
+        QFETCH(QString, rules);
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QString, firstAlert);
+        QFETCH(QString, secondAlert);
+        QFETCH(QString, remembered);
+
+        EngineFixture f;
+        QString sRules = rules;
+        if (!stored.isEmpty())
+            sRules += QStringLiteral("\t<previousValue><![CDATA[%1]]></previousValue>\r\n").arg(stored);
+        auto oPlugin = Load(f, PluginXml(PageUrl(), ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                                            QStringLiteral("</b>"), sRules)));
+        page = first;
+        UpdateResult oFirst = oPlugin->Update(false, false);
+        QCOMPARE(ItemsText(AsRecord(oFirst)), firstAlert);
+        QCOMPARE(oFirst.IsNone(), firstAlert.isEmpty());
+        QCOMPARE(oPlugin->NextUpdate(), f.dNow.addSecs(1800));
+
+        page = second;
+        f.dNow = f.dNow.addSecs(1800);
+        UpdateResult oSecond = oPlugin->Update(false, false);
+        QCOMPARE(ItemsText(AsRecord(oSecond)), secondAlert);
+        QCOMPARE(PreviousValue(oPlugin->Document()), remembered);
+    }
+
+    void alertWindowIsFilled()
+    {
+        EngineFixture f;
+        auto oPlugin = Load(f, PluginXml(PageUrl(),
+                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                                 QStringLiteral("\t<alert/>\r\n")),
+                                         {}, {}, 60));
+        page = "<b> &lt;12&gt; <i>EUR</i>\r\n now </b>";
+        UpdateResult oResult = oPlugin->Update(false, true);
+        AlertRecord* pAlert = AsRecord(oResult);
+        QVERIFY(pAlert);
+        QVERIFY(pAlert->bSticky);
+        QCOMPARE(pAlert->iPluginID, oPlugin->iPluginID);
+        QCOMPARE(pAlert->sTitle, QStringLiteral("Acme - Stock price"));
+        QCOMPARE(pAlert->sGoURL, PageUrl());
+        QCOMPARE(pAlert->dLastUpdate, f.dNow);
+        QCOMPARE(ItemsText(pAlert), QStringLiteral("0|Price|<12> EUR now"));
+        QCOMPARE(f.oObserver.cEvents,
+                 (QStringList{QStringLiteral("Updating Acme - Stock price"), QStringLiteral("FinishedUpdating")}));
+    }
+
+    // "always" items join an alert in position order, but never make one alone.
+    void alwaysItems()
+    {
+        EngineFixture f;
+        const QString sAlways = QStringLiteral("always=\"True\" trimWhitespace=\"True\" ignoreHTML = \"True\"");
+        auto oPlugin = Load(f, PluginXml(PageUrl(),
+                                         ItemXml(QStringLiteral("Always"), QStringLiteral("<a>"), QStringLiteral("</a>"),
+                                                 {}, sAlways) +
+                                             ItemXml(QStringLiteral("Missing"), QStringLiteral("<x>"),
+                                                     QStringLiteral("</x>"), {}, sAlways) +
+                                             ItemXml(QStringLiteral("Change"), QStringLiteral("<b>"),
+                                                     QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n"))));
+        page = "<a>A</a><b>1</b>";
+        UpdateResult oFirst = oPlugin->Update(false, false);
+        QCOMPARE(ItemsText(AsRecord(oFirst)), QStringLiteral("0|Always|A;1|Missing|Not found;2|Change|1"));
+
+        // Only the "Not found" of an always item alerts now.
+        f.dNow = f.dNow.addSecs(1800);
+        UpdateResult oSecond = oPlugin->Update(false, false);
+        QCOMPARE(ItemsText(AsRecord(oSecond)), QStringLiteral("0|Always|A;1|Missing|Not found"));
+        QCOMPARE(PreviousValue(oPlugin->Document(), 1), QStringLiteral("Not found"));
+
+        // Nothing but always items with values: no alert.
+        page = "<a>A</a><b>1</b><x>here</x>";
+        f.dNow = f.dNow.addSecs(1800);
+        QVERIFY(oPlugin->Update(false, false).IsNone());
+    }
+
+    // Remembered values reach the file, and only then.
+    void previousValuesInTheFile()
+    {
+        for (const bool bRemember : {true, false}) {
+            modConfiguration::Current().RememberPreviousValue = bRemember;
+            EngineFixture f;
+            QString sPath;
+            auto oPlugin = Load(f,
+                                PluginXml(PageUrl(), ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                                             QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n"))),
+                                &sPath);
+            const QByteArray before = [&] {
+                QFile file(sPath);
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            }();
+            page = "<b>\u00fcber 12 \xe2\x82\xac</b>";
+            QVERIFY(AsRecord(oPlugin->Update(false, false)));
+
+            XmlDocument oFile;
+            QVERIFY(LoadXMLFromFile(oFile, sPath));
+            QCOMPARE(PreviousValue(oFile), bRemember ? QString::fromUtf8(page.mid(3, page.size() - 7)) : QString());
+
+            // A restart with the value remembered: no alert for the same page.
+            EngineFixture g;
+            clsPlugin oRestarted(g.oContext);
+            QVERIFY(oRestarted.LoadPluginFromFile(sPath));
+            QCOMPARE(oRestarted.Update(false, false).IsNone(), bRemember);
+            if (!bRemember) {
+                QFile file(sPath);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.readAll(), before);
+            }
+        }
+    }
+
+    void unreachableSite_data()
+    {
+        QTest::addColumn<QString>("timeoutElement");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("no alert element") << QString() << QString();
+        QTest::newRow("default text") << QStringLiteral("<alertTimeout/>") << QStringLiteral("0|Error|Host not found");
+        QTest::newRow("own text") << QStringLiteral("<alertTimeout display=\"Down &amp;amp; out\"/>")
+                                  << QStringLiteral("0|Error|Down & out");
+    }
+    void unreachableSite()
+    {
+        QFETCH(QString, timeoutElement);
+        QFETCH(QString, alert);
+        EngineFixture f;
+        auto oPlugin = Load(f, PluginXml(QStringLiteral("http://orvane-test.invalid/page"),
+                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                                 QStringLiteral("\t<alert/>\r\n")),
+                                         timeoutElement));
+        UpdateResult oResult = oPlugin->Update(false, false);
+        QCOMPARE(ItemsText(AsRecord(oResult)), alert);
+        QCOMPARE(oPlugin->NextUpdate(), f.dNow.addSecs(1800));
+        QCOMPARE(PreviousValue(oPlugin->Document()), QString());
+    }
+
+    void intervalAndNextUpdateFromThePage()
+    {
+        EngineFixture f;
+        QString sPath;
+        auto oPlugin = Load(
+            f,
+            PluginXml(PageUrl(),
+                      ItemXml(QStringLiteral("Interval"), QStringLiteral("<i>"), QStringLiteral("</i>"),
+                              QStringLiteral("\t<alertInterval/>\r\n")) +
+                          ItemXml(QStringLiteral("Next"), QStringLiteral("<n>"), QStringLiteral("</n>"),
+                                  QStringLiteral("\t<alertNextUpdate/>\r\n"))),
+            &sPath);
+        page = "<i>600</i><n>0</n>";
+        QVERIFY(oPlugin->Update(false, false).IsNone());
+        QCOMPARE(GetXMLValue(oPlugin->Document(), PluginPaths::kInterval), QStringLiteral("600"));
+        QCOMPARE(oPlugin->NextUpdate(), f.dNow.addSecs(600));
+        XmlDocument oFile;
+        QVERIFY(LoadXMLFromFile(oFile, sPath));
+        QCOMPARE(GetXMLValue(oFile, PluginPaths::kInterval), QStringLiteral("600"));
+
+        // A time from the page replaces the interval ...
+        const qint32 lNext = DateToEpochSeconds(f.dNow.addSecs(5000));
+        page = "<i>600</i><n>" + QByteArray::number(lNext) + "</n>";
+        f.dNow = f.dNow.addSecs(600);
+        oPlugin->Update(false, false);
+        QCOMPARE(oPlugin->NextUpdate(), EpochSecondsToDate(lNext));
+        // ... unless it is the time already set: then the interval applies.
+        f.dNow = EpochSecondsToDate(lNext);
+        oPlugin->Update(false, false);
+        QCOMPARE(oPlugin->NextUpdate(), f.dNow.addSecs(600));
+    }
+
+    // An item that cannot be cut ends the cycle; what was collected is shown.
+    void errorEndsTheCycle()
+    {
+        EngineFixture f;
+        QString sBroken = ItemXml(QStringLiteral("Broken"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                  QStringLiteral("\t<alert/>\r\n"));
+        sBroken.replace(QStringLiteral("<dataEnd occurrence=\"1\""), QStringLiteral("<dataEnd occurrence=\"0\""));
+        auto oPlugin = Load(f, PluginXml(PageUrl(),
+                                         ItemXml(QStringLiteral("First"), QStringLiteral("<a>"), QStringLiteral("</a>"),
+                                                 QStringLiteral("\t<alert/>\r\n")) +
+                                             sBroken +
+                                             ItemXml(QStringLiteral("Third"), QStringLiteral("<c>"),
+                                                     QStringLiteral("</c>"), QStringLiteral("\t<alert/>\r\n"))));
+        page = "<a>1</a><b>2</b><c>3</c>";
+        UpdateResult oResult = oPlugin->Update(false, false);
+        QCOMPARE(ItemsText(AsRecord(oResult)), QStringLiteral("0|First|1"));
+        QCOMPARE(oPlugin->NextUpdate(), f.dNow.addSecs(1800));
+        QVERIFY(!oPlugin->IsCurrentlyUpdating());
+    }
+
+    void logoChangeAlertsAlone()
+    {
+        EngineFixture f;
+        QImage oLogo(4, 4, QImage::Format_RGB32);
+        oLogo.fill(Qt::red);
+        const QString sLogoPath = dir.filePath(QStringLiteral("logo.png"));
+        QVERIFY(oLogo.save(sLogoPath));
+        QString sXml = PluginXml(PageUrl(), ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                                    QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n\t<previousValue>1</previousValue>\r\n")));
+        sXml.replace(QStringLiteral("<logo src=\"\"/>"),
+                     QStringLiteral("<logo src=\"%1\"><alertChange/></logo>").arg(sLogoPath));
+        QString sPath;
+        auto oPlugin = Load(f, sXml, &sPath);
+        page = "<b>1</b>";
+        UpdateResult oFirst = oPlugin->Update(false, false);
+        QVERIFY(AsRecord(oFirst));
+        QCOMPARE(AsRecord(oFirst)->numberOfItems(), 0);
+        QVERIFY(oPlugin->LogoChangedInLastCycle());
+        QCOMPARE(GetXMLValue(oPlugin->Document(), PluginPaths::kLogoPreviousValue), GetFileCRC32(sLogoPath));
+
+        f.dNow = f.dNow.addSecs(1800);
+        QVERIFY(oPlugin->Update(false, false).IsNone());
+        QVERIFY(!oPlugin->LogoChangedInLastCycle());
+    }
+
+    void requestComposition_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("urlInside");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("goUrlTail");
+        const QString sParameters =
+            QStringLiteral("<parameter type=\"get\" name=\"a\">x y</parameter><parameter type=\"POST\" name=\"b\">1</parameter>");
+        QTest::newRow("get and post") << QStringLiteral("/page") << sParameters << QString() << QByteArray("/page?a=x+y")
+                                      << QByteArray("POST") << QByteArray("b=1") << QStringLiteral("/page?a=x+y");
+        QTest::newRow("existing query") << QStringLiteral("/page?id=3")
+                                        << QStringLiteral("<parameter type=\"get\" name=\"a\">x y</parameter>") << QString()
+                                        << QByteArray("/page?id=3&a=x+y") << QByteArray("GET") << QByteArray()
+                                        << QStringLiteral("/page?id=3&a=x+y");
+        QTest::newRow("click url") << QStringLiteral("/page") << sParameters
+                                   << QStringLiteral("<clickurl address=\"http://127.0.0.1/click\"/>")
+                                   << QByteArray("/page?a=x+y") << QByteArray("POST") << QByteArray("b=1")
+                                   << QStringLiteral("http://127.0.0.1/click?a=x+y");
+    }
+    void requestComposition()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, urlInside);
+        QFETCH(QString, extra);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, goUrlTail);
+        EngineFixture f;
+        auto oPlugin = Load(f, PluginXml(oServer.Url(address),
+                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                                 QStringLiteral("\t<alert/>\r\n")),
+                                         extra, urlInside));
+        page = "<b>1</b>";
+        UpdateResult oResult = oPlugin->Update(false, false);
+        QCOMPARE(oServer.Requests().size(), 1);
+        QCOMPARE(oServer.Requests().at(0).target, target);
+        QCOMPARE(oServer.Requests().at(0).method, method);
+        QCOMPARE(oServer.Requests().at(0).body, body);
+        QVERIFY(AsRecord(oResult));
+        QVERIFY2(AsRecord(oResult)->sGoURL.endsWith(goUrlTail), qPrintable(AsRecord(oResult)->sGoURL));
+    }
+
+    void credentialsGoWithTheRequestNotTheClickUrl()
+    {
+        EngineFixture f;
+        oServer.RequireBasicAuth("/secret", "joe", "pa55", "<b>in</b>");
+        auto oPlugin = Load(f, PluginXml(oServer.Url(QStringLiteral("/secret")),
+                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                                 QStringLiteral("\t<alert/>\r\n")),
+                                         QStringLiteral("<clickurl address=\"http://127.0.0.1/open\"/>"),
+                                         QStringLiteral("<username>joe</username><password>pa55</password>")));
+        UpdateResult oResult = oPlugin->Update(false, false);
+        QCOMPARE(ItemsText(AsRecord(oResult)), QStringLiteral("0|Price|in"));
+        QCOMPARE(oServer.RequestCount("/secret"), 1);
+        QCOMPARE(AsRecord(oResult)->sGoURL, QStringLiteral("http://127.0.0.1/open"));
+    }
+
+    void questions()
+    {
+        EngineFixture f;
+        QString sPath;
+        const QString sItems =
+            ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                    QStringLiteral("\t<alertContains ask=\"true\" description=\"Word?\">sale</alertContains>\r\n"
+                                   "\t<alertContains ask=\"TRUE \" description=\"Never asked\">x</alertContains>\r\n"
+                                   "\t<alertChange min=\" 5 \" ask=\"True\" description=\"Minimum?\"/>\r\n"));
+        auto oPlugin = Load(
+            f,
+            PluginXml(PageUrl() + QStringLiteral("?q=1"), sItems, {},
+                      QStringLiteral("<parameter type=\"get\" name=\"p\" ask=\"true\" description=\"P?\" password=\"true\">v</parameter>"
+                                     "<username ask=\"true\" description=\"User?\">joe</username>"
+                                     "<password ask=\"true\" description=\"Password?\">pw</password>")),
+            &sPath);
+        QVERIFY(oPlugin->HasQuestions());
+
+        page = "<b>bargain</b>";
+        UpdateResult oResult = oPlugin->Update(true, false);
+        QVERIFY(oResult.pQuestionsForm);
+        QCOMPARE(oServer.Requests().size(), 0);
+        ScriptedQuestionsForm* pForm = f.oForms.Last();
+        QCOMPARE(pForm->Title(), QStringLiteral("Acme - Stock price"));
+        QStringList cAsked;
+        for (const QuestionsForm::Question& q : pForm->Questions())
+            cAsked << q.sText + u'=' + q.sAnswer + (q.bMasked ? u"*" : u"");
+        QCOMPARE(cAsked, (QStringList{QStringLiteral("User?=joe"), QStringLiteral("Password?=pw*"),
+                                      QStringLiteral("Word?=sale"), QStringLiteral("Minimum?=5"),
+                                      QStringLiteral("P?=v*")}));
+        QVERIFY(oPlugin->bInputFormActive);
+        QVERIFY(oPlugin->Update(true, false).IsNone()); // no second dialog
+
+        pForm->cTyped = {QStringLiteral("ann"), QStringLiteral("secret"), QStringLiteral("bargain"),
+                         QStringLiteral("7 or so"), QStringLiteral("w z")};
+        pForm->Initialize();
+        pForm->Ok();
+        QVERIFY(!oPlugin->bInputFormActive);
+        QVERIFY(pForm->bDestroyed);
+        QVERIFY(f.oObserver.cEvents.contains(QStringLiteral("RequestForcedUpdate")));
+        const XmlDocument& oDoc = oPlugin->Document();
+        QCOMPARE(GetXMLValue(oDoc, PluginPaths::kUsername), QStringLiteral("ann"));
+        QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//orvane/plugin/data/alertChange"), QStringLiteral("min")),
+                 QStringLiteral("7"));
+        QCOMPARE(oPlugin->RequestURL(), QStringLiteral("http://ann:secret@127.0.0.1:%1/page?q=1&p=w+z").arg(oServer.Port()));
+
+        // The answers live in memory only.
+        XmlDocument oFile;
+        QVERIFY(LoadXMLFromFile(oFile, sPath));
+        QCOMPARE(GetXMLValue(oFile, PluginPaths::kUsername), QStringLiteral("joe"));
+
+        UpdateResult oAnswered = oPlugin->Update(true, false);
+        QCOMPARE(ItemsText(AsRecord(oAnswered)), QStringLiteral("0|Price|bargain"));
+    }
+
+    void doNotAskAgainAndSave()
+    {
+        EngineFixture f;
+        QString sPath;
+        auto oPlugin = Load(f,
+                            PluginXml(PageUrl(), {}, {},
+                                      QStringLiteral("<username ask=\"true\" description=\"User?\">joe</username>")),
+                            &sPath);
+        QVERIFY(oPlugin->Update(false, false).pQuestionsForm);
+        ScriptedQuestionsForm* pForm = f.oForms.Last();
+        pForm->cTyped = {QStringLiteral("ann")};
+        pForm->bTickDoNotAskAgain = true;
+
+        // No to the confirmation: back to the dialog, nothing decided yet.
+        pForm->bConfirm = false;
+        pForm->Ok();
+        QVERIFY(pForm->bVisible);
+        QVERIFY(oPlugin->bInputFormActive);
+        QVERIFY(!pForm->bClosed);
+
+        pForm->bConfirm = true;
+        pForm->Ok();
+        QVERIFY(!oPlugin->bInputFormActive);
+        XmlDocument oFile;
+        QVERIFY(LoadXMLFromFile(oFile, sPath));
+        QCOMPARE(GetXMLValue(oFile, PluginPaths::kUsername), QStringLiteral("ann"));
+        QCOMPARE(GetXMLValue(oFile, PluginPaths::kDoNotAskAgain), QStringLiteral("True"));
+
+        // Scheduled cycles ask no more; Edit still does.
+        f.dNow = f.dNow.addSecs(3600);
+        oPlugin->Reset();
+        UpdateResult oResult = oPlugin->Update(false, false);
+        QVERIFY(!oResult.pQuestionsForm);
+        QCOMPARE(f.oForms.Count(), 1);
+        oPlugin->Edit();
+        QCOMPARE(f.oForms.Count(), 2);
+        QVERIFY(f.oForms.Last()->bShown);
+        QVERIFY(f.oForms.Last()->IsEdit());
+    }
+
+    // Cancelling a scheduled dialog waits one interval, then asks again.
+    void cancelWaitsOneInterval()
+    {
+        EngineFixture f;
+        auto oPlugin = Load(f, PluginXml(PageUrl(), {}, {},
+                                         QStringLiteral("<username ask=\"true\" description=\"User?\">joe</username>")));
+        QVERIFY(oPlugin->Update(false, false).pQuestionsForm);
+        ScriptedQuestionsForm* pForm = f.oForms.Last();
+        pForm->cTyped = {QStringLiteral("typed but cancelled")};
+        pForm->Cancel();
+        QVERIFY(!oPlugin->bInputFormActive);
+        QCOMPARE(oPlugin->NextUpdate(), f.dNow.addSecs(1800));
+        QCOMPARE(GetXMLValue(oPlugin->Document(), PluginPaths::kUsername), QStringLiteral("joe"));
+
+        f.dNow = f.dNow.addSecs(1799);
+        QVERIFY(oPlugin->Update(false, false).IsNone());
+        f.dNow = f.dNow.addSecs(1);
+        QVERIFY(oPlugin->Update(false, false).pQuestionsForm);
+        QCOMPARE(f.oForms.Count(), 2);
+    }
+
+    void goUrlAfterQuestionsOpensTheBrowser()
+    {
+        EngineFixture f;
+        auto oPlugin = Load(f, PluginXml(PageUrl(), {}, {},
+                                         QStringLiteral("<parameter type=\"get\" name=\"q\" ask=\"true\">v</parameter>")));
+        QCOMPARE(oPlugin->GetOrLaunchGoURL(true), QString());
+        QVERIFY(f.oForms.Last()->bShown);
+        QVERIFY(cOpened.isEmpty());
+        f.oForms.Last()->cTyped = {QStringLiteral("w")};
+        f.oForms.Last()->Ok();
+        QCOMPARE(cOpened, QStringList{PageUrl() + QStringLiteral("?q=w")});
+    }
+};
+
+QTEST_MAIN(TestUpdateCycle)
+#include "tst_UpdateCycle.moc"

@@ -1,0 +1,492 @@
+#include "TestHttpServer.h"
+#include "modHttp.h"
+
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+// Stands in for the desktop's browser: QDesktopServices hands it the URLs.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> cOpened;
+public slots:
+    void Open(const QUrl& oUrl) { cOpened.append(oUrl); }
+};
+
+class tst_modHttp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void getRequest();
+    void postRequest();
+    void statusPages_data();
+    void statusPages();
+    void credentials_data();
+    void credentials();
+    void redirects_data();
+    void redirects();
+    void pageText_data();
+    void pageText();
+    void transferFailures_data();
+    void transferFailures();
+    void slowAnswerArrives();
+    void noAnswerHitsDeadline();
+
+    void composeURL_data();
+    void composeURL();
+    void addAppVersion_data();
+    void addAppVersion();
+    void addCacheBuster_data();
+    void addCacheBuster();
+    void launchInBrowser();
+
+private:
+    TestHttpServer oServer;
+    // Another origin, for redirects that leave the site.
+    TestHttpServer oOtherServer;
+    // Accepts connections and hangs up at once, before any answer.
+    QTcpServer oHangUpServer;
+    QNetworkAccessManager oTransfer;
+};
+
+void tst_modHttp::initTestCase()
+{
+    QVERIFY(oServer.Listen());
+    oServer.SetPage("/page", "<html>Hello</html>");
+    oServer.Route("/broken", [](const TestHttpServer::Request&) {
+        TestHttpServer::Response response = TestHttpServer::Ok("Server trouble");
+        response.status = 500;
+        return response;
+    });
+    QVERIFY(oOtherServer.Listen());
+    oOtherServer.SetPage("/page", "other site");
+    const auto redirect = [](int iStatus, const QString& sLocation) {
+        return [iStatus, location = sLocation.toUtf8()](const TestHttpServer::Request&) {
+            TestHttpServer::Response response;
+            response.status = iStatus;
+            response.headers.append({QByteArrayLiteral("Location"), location});
+            response.body = "moved";
+            return response;
+        };
+    };
+    oServer.Route("/moved", redirect(302, QStringLiteral("/page")));
+    oServer.Route("/to-private", redirect(301, QStringLiteral("private")));
+    oServer.Route("/away", redirect(302, oOtherServer.Url(QStringLiteral("/page"))));
+    oServer.Route("/see-other", redirect(303, QStringLiteral("/echo")));
+    oServer.Route("/temporary", redirect(307, QStringLiteral("/echo")));
+    oServer.Route("/loop", redirect(302, QStringLiteral("/loop")));
+    oServer.Route("/echo", [](const TestHttpServer::Request& request) {
+        return TestHttpServer::Ok(request.method + ' ' + request.body, "text/plain");
+    });
+    oServer.RequireBasicAuth("/private", "ann", "p@ss:w/rd?#", "secret page");
+
+    QVERIFY(oHangUpServer.listen(QHostAddress::LocalHost, 0));
+    connect(&oHangUpServer, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* pSocket = oHangUpServer.nextPendingConnection()) {
+            pSocket->abort();
+            pSocket->deleteLater();
+        }
+    });
+}
+
+void tst_modHttp::init()
+{
+    oServer.ClearRequests();
+}
+
+void tst_modHttp::getRequest()
+{
+    const HttpResult oResult =
+        FetchPage(oTransfer, oServer.Url(QStringLiteral("/page?a=x+y&b=%2B")), QString());
+
+    QCOMPARE(oResult.sPageText, QStringLiteral("<html>Hello</html>"));
+    QVERIFY(!oResult.bUnreachable);
+    QVERIFY(!oResult.bFailed);
+    QCOMPARE(oServer.Requests().size(), 1);
+    const TestHttpServer::Request& request = oServer.Requests().first();
+    QCOMPARE(request.method, "GET");
+    QCOMPARE(request.query, "a=x+y&b=%2B");
+    QCOMPARE(request.headers.value("user-agent"), "Orvane/1.0.171 (from https://orvane.example/)");
+    QVERIFY(!request.headers.contains("authorization"));
+}
+
+void tst_modHttp::postRequest()
+{
+    const HttpResult oResult =
+        FetchPage(oTransfer, oServer.Url(QStringLiteral("/echo")), QStringLiteral("b=1&c=x+y"));
+
+    QCOMPARE(oResult.sPageText, QStringLiteral("POST b=1&c=x+y"));
+    QVERIFY(!oResult.bFailed);
+    const TestHttpServer::Request& request = oServer.Requests().first();
+    QCOMPARE(request.headers.value("content-type"), "application/x-www-form-urlencoded");
+    QCOMPARE(request.headers.value("user-agent"), "Orvane/1.0.171 (from https://orvane.example/)");
+}
+
+// Whatever the server says, its body is the page.
+void tst_modHttp::statusPages_data()
+{
+    QTest::addColumn<QString>("sPath");
+    QTest::addColumn<QString>("sExpected");
+
+    QTest::newRow("404 page") << "/nowhere"
+                              << "<html><body>Not here</body></html>";
+    QTest::newRow("500 page") << "/broken"
+                              << "Server trouble";
+    QTest::newRow("redirect followed") << "/moved"
+                                       << "<html>Hello</html>";
+}
+
+void tst_modHttp::statusPages()
+{
+    QFETCH(QString, sPath);
+    QFETCH(QString, sExpected);
+
+    const HttpResult oResult = FetchPage(oTransfer, oServer.Url(sPath), QString());
+
+    QCOMPARE(oResult.sPageText, sExpected);
+    QVERIFY(!oResult.bUnreachable);
+    QVERIFY(!oResult.bFailed);
+}
+
+void tst_modHttp::credentials_data()
+{
+    QTest::addColumn<QString>("sUserName");
+    QTest::addColumn<QString>("sPassword");
+    QTest::addColumn<QString>("sExpected");
+
+    // The password holds every character that could end the user information early.
+    QTest::newRow("right") << "ann"
+                           << "p@ss:w/rd?#"
+                           << "secret page";
+    QTest::newRow("wrong") << "ann"
+                           << "guess"
+                           << "denied";
+}
+
+// The server must get the credentials with the very first request, and a
+// refusal is a page like any other, not a reason to try again.
+void tst_modHttp::credentials()
+{
+    QFETCH(QString, sUserName);
+    QFETCH(QString, sPassword);
+    QFETCH(QString, sExpected);
+
+    const QString sURL = ComposeURL(oServer.Url(QStringLiteral("/private")), sUserName, sPassword, QString());
+    const HttpResult oResult = FetchPage(oTransfer, sURL, QString());
+
+    QCOMPARE(oResult.sPageText, sExpected);
+    QVERIFY(!oResult.bUnreachable);
+    QVERIFY(!oResult.bFailed);
+    QCOMPARE(oServer.Requests().size(), 1);
+    const TestHttpServer::Request& request = oServer.Requests().first();
+    QCOMPARE(request.headers.value("authorization"),
+             "Basic " + QString(sUserName + u':' + sPassword).toUtf8().toBase64());
+    QCOMPARE(request.target, "/private"); // the credentials do not travel in the request line
+}
+
+void tst_modHttp::redirects_data()
+{
+    QTest::addColumn<QString>("sURL");
+    QTest::addColumn<QString>("sPostData");
+    QTest::addColumn<QString>("sExpected");
+
+    QTest::newRow("same site keeps credentials")
+        << ComposeURL(oServer.Url(QStringLiteral("/to-private")), QStringLiteral("ann"),
+                      QStringLiteral("p@ss:w/rd?#"), QString())
+        << QString() << "secret page";
+    QTest::newRow("other site gets none")
+        << ComposeURL(oServer.Url(QStringLiteral("/away")), QStringLiteral("ann"), QStringLiteral("pw"),
+                      QString())
+        << QString() << "other site";
+    QTest::newRow("303 turns POST into GET") << oServer.Url(QStringLiteral("/see-other")) << "b=1"
+                                             << "GET ";
+    QTest::newRow("307 repeats the POST") << oServer.Url(QStringLiteral("/temporary")) << "b=1"
+                                          << "POST b=1";
+}
+
+void tst_modHttp::redirects()
+{
+    QFETCH(QString, sURL);
+    QFETCH(QString, sPostData);
+    QFETCH(QString, sExpected);
+    oOtherServer.ClearRequests();
+
+    const HttpResult oResult = FetchPage(oTransfer, sURL, sPostData);
+
+    QCOMPARE(oResult.sPageText, sExpected);
+    QVERIFY(!oResult.bUnreachable);
+    QVERIFY(!oResult.bFailed);
+    for (const TestHttpServer::Request& request : oOtherServer.Requests())
+        QVERIFY(!request.headers.contains("authorization"));
+}
+
+void tst_modHttp::pageText_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("sExpected");
+
+    // "café “x”" in Windows-1252: the quotes sit in 0x80-0x9F, which true
+    // ISO-8859-1 would turn into control characters.
+    const QByteArray cp1252 = "caf\xe9 \x93x\x94";
+    const QString sCafe = QStringLiteral(u"café “x”");
+
+    QTest::newRow("header iso-8859-1") << cp1252 << QByteArray("text/html; charset=ISO-8859-1") << sCafe;
+    QTest::newRow("header quoted utf-8")
+        << QByteArray("caf\xc3\xa9") << QByteArray("text/html;charset=\"utf-8\"") << QStringLiteral(u"café");
+    QTest::newRow("meta charset") << QByteArray("<meta charset='windows-1252'>" + cp1252)
+                                  << QByteArray("text/html")
+                                  << QStringLiteral(u"<meta charset='windows-1252'>") + sCafe;
+    QTest::newRow("meta http-equiv")
+        << QByteArray("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=iso-8859-2\">\xb1")
+        << QByteArray("text/html")
+        << QStringLiteral(u"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=iso-8859-2\">ą");
+    QTest::newRow("header wins over meta")
+        << QByteArray("<meta charset=\"utf-8\">" + cp1252) << QByteArray("text/html; charset=windows-1252")
+        << QStringLiteral(u"<meta charset=\"utf-8\">") + sCafe;
+    QTest::newRow("undeclared valid utf-8")
+        << QByteArray("caf\xc3\xa9 \xe2\x80\x9cx\xe2\x80\x9d") << QByteArray("text/html") << sCafe;
+    QTest::newRow("undeclared invalid utf-8") << cp1252 << QByteArray("text/html") << sCafe;
+    QTest::newRow("unknown charset guessed")
+        << QByteArray("caf\xc3\xa9") << QByteArray("text/html; charset=no-such-set")
+        << QStringLiteral(u"café");
+    QTest::newRow("byte order mark wins") << QByteArray("\xff\xfe"
+                                                        "a\0\xe9\0",
+                                                        6)
+                                          << QByteArray("text/html; charset=utf-8") << QStringLiteral(u"aé");
+    QTest::newRow("line breaks to CR LF") << QByteArray("a\r\nb\nc\rd\n\re") << QByteArray("text/plain")
+                                          << QStringLiteral("a\r\nb\r\nc\r\nd\r\n\r\ne");
+}
+
+void tst_modHttp::pageText()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, sExpected);
+
+    oServer.SetPage("/text", body, contentType);
+    const HttpResult oResult = FetchPage(oTransfer, oServer.Url(QStringLiteral("/text")), QString());
+
+    QCOMPARE(oResult.sPageText, sExpected);
+    QVERIFY(!oResult.bFailed);
+}
+
+void tst_modHttp::transferFailures_data()
+{
+    QTest::addColumn<QString>("sURL");
+    QTest::addColumn<bool>("bUnreachable");
+    QTest::addColumn<bool>("bFailed");
+
+    quint16 iClosedPort = 0;
+    {
+        QTcpServer oProbe;
+        QVERIFY(oProbe.listen(QHostAddress::LocalHost, 0));
+        iClosedPort = oProbe.serverPort();
+    }
+
+    QTest::newRow("connection refused")
+        << QStringLiteral("http://127.0.0.1:%1/").arg(iClosedPort) << true << false;
+    // The reserved .invalid domain never resolves, without asking the network.
+    QTest::newRow("name not resolved") << QStringLiteral("http://orvane-test.invalid/") << true << false;
+    QTest::newRow("hang-up before the answer")
+        << QStringLiteral("http://127.0.0.1:%1/").arg(oHangUpServer.serverPort()) << false << true;
+    QTest::newRow("endless redirects") << oServer.Url(QStringLiteral("/loop")) << false << true;
+    QTest::newRow("empty") << QString() << false << true;
+    QTest::newRow("no scheme") << QStringLiteral("not an address") << false << true;
+    QTest::newRow("broken host") << QStringLiteral("http://[::1/") << false << true;
+    QTest::newRow("not http") << QStringLiteral("ftp://127.0.0.1/page") << false << true;
+}
+
+void tst_modHttp::transferFailures()
+{
+    QFETCH(QString, sURL);
+    QFETCH(bool, bUnreachable);
+    QFETCH(bool, bFailed);
+
+    const HttpResult oResult = FetchPage(oTransfer, sURL, QString());
+
+    QCOMPARE(oResult.bUnreachable, bUnreachable);
+    QCOMPARE(oResult.bFailed, bFailed);
+    QVERIFY(oResult.sPageText.isEmpty());
+}
+
+void tst_modHttp::slowAnswerArrives()
+{
+    oServer.Route("/slow", [](const TestHttpServer::Request&) {
+        TestHttpServer::Response response = TestHttpServer::Ok("late but here");
+        response.delayMs = 1000;
+        return response;
+    });
+
+    const HttpResult oResult = FetchPage(oTransfer, oServer.Url(QStringLiteral("/slow")), QString());
+
+    QCOMPARE(oResult.sPageText, QStringLiteral("late but here"));
+    QVERIFY(!oResult.bUnreachable);
+    QVERIFY(!oResult.bFailed);
+}
+
+// Takes the full deadline by nature. Timers keep firing during the wait, and
+// the transfer object still serves the next request afterwards.
+void tst_modHttp::noAnswerHitsDeadline()
+{
+    oServer.Route("/silent", [](const TestHttpServer::Request&) {
+        TestHttpServer::Response response;
+        response.bNoResponse = true;
+        return response;
+    });
+    int iTicks = 0;
+    QTimer oTicker;
+    connect(&oTicker, &QTimer::timeout, this, [&iTicks] { ++iTicks; });
+    oTicker.start(100);
+
+    const HttpResult oResult = FetchPage(oTransfer, oServer.Url(QStringLiteral("/silent")), QString());
+    oTicker.stop();
+
+    QVERIFY(oResult.bUnreachable);
+    QVERIFY(!oResult.bFailed);
+    QCOMPARE(oServer.RequestCount("/silent"), 1);
+    QVERIFY(iTicks > 0);
+
+    const HttpResult oNext = FetchPage(oTransfer, oServer.Url(QStringLiteral("/page")), QString());
+    QCOMPARE(oNext.sPageText, QStringLiteral("<html>Hello</html>"));
+    QVERIFY(!oNext.bUnreachable);
+    QVERIFY(!oNext.bFailed);
+}
+
+void tst_modHttp::composeURL_data()
+{
+    QTest::addColumn<QString>("sURL");
+    QTest::addColumn<QString>("sUserName");
+    QTest::addColumn<QString>("sPassword");
+    QTest::addColumn<QString>("sQuery");
+    QTest::addColumn<QString>("sExpected");
+
+    QTest::newRow("credentials and query") << "http://host/path"
+                                           << "u"
+                                           << "p"
+                                           << "q=1"
+                                           << "http://u:p@host/path?q=1";
+    QTest::newRow("nothing to add") << "http://host/path"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "http://host/path";
+    QTest::newRow("password only") << "https://host/"
+                                   << ""
+                                   << "p"
+                                   << ""
+                                   << "https://:p@host/";
+    QTest::newRow("existing query") << "http://host/x?id=3"
+                                    << ""
+                                    << ""
+                                    << "a=x+y"
+                                    << "http://host/x?id=3&a=x+y";
+    QTest::newRow("query trimmed") << "http://host/x"
+                                   << ""
+                                   << ""
+                                   << "  a=1  "
+                                   << "http://host/x?a=1";
+    QTest::newRow("blank query") << "http://host/x"
+                                 << ""
+                                 << ""
+                                 << "   "
+                                 << "http://host/x";
+    QTest::newRow("special characters escaped") << "http://host/"
+                                                << "a:b"
+                                                << "p@s/s?#%"
+                                                << ""
+                                                << "http://a%3Ab:p%40s%2Fs%3F%23%25@host/";
+    QTest::newRow("no authority") << "host/x"
+                                  << "u"
+                                  << "p"
+                                  << "q=1"
+                                  << "host/x?q=1";
+}
+
+void tst_modHttp::composeURL()
+{
+    QFETCH(QString, sURL);
+    QFETCH(QString, sUserName);
+    QFETCH(QString, sPassword);
+    QFETCH(QString, sQuery);
+    QFETCH(QString, sExpected);
+
+    QCOMPARE(ComposeURL(sURL, sUserName, sPassword, sQuery), sExpected);
+}
+
+void tst_modHttp::addAppVersion_data()
+{
+    QTest::addColumn<QString>("sURL");
+    QTest::addColumn<QString>("sExpected");
+
+    QTest::newRow("no query") << "https://orvane.example/help"
+                              << "https://orvane.example/help?app_version=1.0.171";
+    QTest::newRow("query") << "https://orvane.example/?a=1"
+                           << "https://orvane.example/?a=1&app_version=1.0.171";
+}
+
+void tst_modHttp::addAppVersion()
+{
+    QFETCH(QString, sURL);
+    QFETCH(QString, sExpected);
+
+    QCOMPARE(AddAppVersion(sURL), sExpected);
+}
+
+void tst_modHttp::addCacheBuster_data()
+{
+    QTest::addColumn<QString>("sURL");
+    QTest::addColumn<bool>("bPair");
+    QTest::addColumn<QString>("sPattern"); // the number is captured as group 1
+
+    QTest::newRow("local file") << "C:/images/logo.gif" << false << "^C:/images/logo\\.gif$";
+    QTest::newRow("local file, pair") << "logo.gif" << true << "^logo\\.gif$";
+    QTest::newRow("number") << "http://h/logo.gif" << false << "^http://h/logo\\.gif\\?(\\d+)$";
+    QTest::newRow("pair") << "http://h/logo.gif" << true << "^http://h/logo\\.gif\\?(\\d+)=\\1$";
+    QTest::newRow("after query") << "http://h/l?s=1" << true << "^http://h/l\\?s=1&(\\d+)=\\1$";
+}
+
+void tst_modHttp::addCacheBuster()
+{
+    QFETCH(QString, sURL);
+    QFETCH(bool, bPair);
+    QFETCH(QString, sPattern);
+
+    const QRegularExpression oPattern(sPattern);
+    for (int i = 0; i < 50; ++i) {
+        const QRegularExpressionMatch oMatch = oPattern.match(AddCacheBuster(sURL, bPair));
+        QVERIFY2(oMatch.hasMatch(), qPrintable(AddCacheBuster(sURL, bPair)));
+        if (oMatch.lastCapturedIndex() >= 1) {
+            const int iNumber = oMatch.captured(1).toInt();
+            QVERIFY(iNumber >= 1 && iNumber <= 100000);
+        }
+    }
+}
+
+void tst_modHttp::launchInBrowser()
+{
+    BrowserStandIn oBrowser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &oBrowser, "Open");
+
+    LaunchInBrowser(QString());
+    QVERIFY(oBrowser.cOpened.isEmpty());
+
+    const QString sURL = QStringLiteral("http://u:p@host/x?a=x+y&b=%2B");
+    LaunchInBrowser(sURL);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+
+    QCOMPARE(oBrowser.cOpened.size(), 1);
+    QCOMPARE(oBrowser.cOpened.first().toString(QUrl::FullyEncoded), sURL);
+}
+
+QTEST_GUILESS_MAIN(tst_modHttp)
+#include "tst_modHttp.moc"

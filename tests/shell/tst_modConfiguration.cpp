@@ -1,0 +1,560 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DebugLog.h"
+#include "modConfiguration.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <limits>
+
+using namespace modConfiguration;
+
+namespace {
+
+using Values = QMap<QString, qint32>;
+
+const QString kSaveFailed = QStringLiteral("Unable to save configuration");
+
+// The stored settings of a user who changed everything away from the defaults.
+const Values kCustom = {
+    {QStringLiteral("Status"), 0},
+    {QStringLiteral("RememberPreviousValue"), 0},
+    {QStringLiteral("IdleSeconds"), 60},
+    {QStringLiteral("HistoryEnabled"), 0},
+    {QStringLiteral("HistoryStyle"), 2},
+    {QStringLiteral("HistorySize"), 9},
+    {QStringLiteral("OrvaneStyle"), 1},
+    {QStringLiteral("ExpandedActive"), 0},
+    {QStringLiteral("ExpandedNotActive"), 0},
+    {QStringLiteral("WindowX"), 100},
+    {QStringLiteral("WindowY"), 200},
+    {QStringLiteral("WindowW"), 3000},
+    {QStringLiteral("WindowH"), 4000},
+};
+
+const Values kDefaults = {
+    {QStringLiteral("Status"), 1},
+    {QStringLiteral("RememberPreviousValue"), 1},
+    {QStringLiteral("IdleSeconds"), 1800},
+    {QStringLiteral("HistoryEnabled"), 1},
+    {QStringLiteral("HistoryStyle"), 1},
+    {QStringLiteral("HistorySize"), 5},
+    {QStringLiteral("OrvaneStyle"), 2},
+    {QStringLiteral("ExpandedActive"), 1},
+    {QStringLiteral("ExpandedNotActive"), 1},
+    {QStringLiteral("WindowX"), 0},
+    {QStringLiteral("WindowY"), 0},
+    {QStringLiteral("WindowW"), 0},
+    {QStringLiteral("WindowH"), 0},
+};
+
+class RecordingHost : public ConfigurationHost {
+public:
+    bool GetMyStatusHere() const override { return bHere; }
+    void SetMyStatusHere(bool bValue) override { bHere = bValue; }
+    bool IsSetAsAwayByIdleMonitor() const override { return bIdleAway; }
+    bool IsNodeExpanded(bool bActiveBranch) const override
+    {
+        return bActiveBranch ? bActiveExpanded : bNotActiveExpanded;
+    }
+    void SetNodeExpanded(bool bActiveBranch, bool bExpanded) override
+    {
+        (bActiveBranch ? bActiveExpanded : bNotActiveExpanded) = bExpanded;
+    }
+    void SetHistoryTrack(bool bEnabled) override { applied << QStringLiteral("history %1").arg(bEnabled); }
+    void SetMyUpdateStyle(int iStyle) override { applied << QStringLiteral("style %1").arg(iStyle); }
+    void SetIdleSeconds(int lSeconds) override { applied << QStringLiteral("idle %1").arg(lSeconds); }
+
+    bool bHere = true;
+    bool bIdleAway = false;
+    bool bActiveExpanded = true;
+    bool bNotActiveExpanded = true;
+    QStringList applied;
+};
+
+QSettings::Status g_seedStatus = QSettings::NoError;
+
+QString ConfPath()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + u"/Orvane/Orvane.conf";
+}
+
+// Stores exactly these values the way an earlier run would have; an invalid
+// variant leaves the name out.
+void Seed(const QMap<QString, QVariant>& values)
+{
+    QSettings settings(ConfPath(), QSettings::IniFormat);
+    settings.clear();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it->isValid())
+            settings.setValue(it.key(), *it);
+    settings.sync();
+    g_seedStatus = settings.status();
+}
+
+void Seed(const Values& values)
+{
+    QMap<QString, QVariant> variants;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        variants.insert(it.key(), *it);
+    Seed(variants);
+}
+
+// What the file on disk holds, read as text so that nothing of the program's
+// own reading is involved.
+QMap<QString, QString> StoredText()
+{
+    QMap<QString, QString> values;
+    QFile file(ConfPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& sLine : lines) {
+        if (sLine.startsWith(u'['))
+            continue;
+        const qsizetype iEquals = sLine.indexOf(u'=');
+        values.insert(sLine.left(iEquals).trimmed(), sLine.mid(iEquals + 1).trimmed());
+    }
+    return values;
+}
+
+QMap<QString, QString> AsText(const Values& values)
+{
+    QMap<QString, QString> text;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        text.insert(it.key(), QString::number(*it));
+    return text;
+}
+
+QString AutostartPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/autostart/" +
+           QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + u".desktop";
+}
+
+} // namespace
+
+class tst_modConfiguration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartPutsDefaultsInPlace();
+    void load_data();
+    void load();
+    void statusSave_data();
+    void statusSave();
+    void withoutHostEverythingStaysInMemory();
+    void pendingHistoryWaitsForNextLoad();
+    void alertsDisplayed_data();
+    void alertsDisplayed();
+    void failedWritesShowMessage();
+
+    void autostartOnAndOff();
+    void autostartFailures();
+    void desktopExecValue_data();
+    void desktopExecValue();
+
+    void createDirectoryStructure();
+
+private:
+    // The in-effect state as the value names of the store call it.
+    Values Effective() const;
+
+    RecordingHost m_host;
+    QStringList m_messages;
+};
+
+void tst_modConfiguration::initTestCase()
+{
+    // The test runs with XDG folders of its own, never the user's.
+    QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
+    QVERIFY(qEnvironmentVariableIsSet("XDG_DATA_HOME"));
+}
+
+void tst_modConfiguration::init()
+{
+    Seed(Values());
+    QFile::remove(ConfPath());
+    QVERIFY(!QFileInfo::exists(ConfPath()));
+    QFile::remove(AutostartPath());
+
+    m_host = RecordingHost();
+    m_messages.clear();
+    Current() = Settings();
+    SetHost(&m_host);
+    SetMessageHandler([this](const QString& sMessage) { m_messages << sMessage; });
+}
+
+void tst_modConfiguration::cleanup()
+{
+    SetHost(nullptr);
+    SetMessageHandler(nullptr);
+    SetDebugLogSink(nullptr);
+}
+
+Values tst_modConfiguration::Effective() const
+{
+    const Settings& s = Current();
+    return {
+        {QStringLiteral("Status"), m_host.bHere},
+        {QStringLiteral("RememberPreviousValue"), s.RememberPreviousValue},
+        {QStringLiteral("IdleSeconds"), s.IdleSeconds},
+        {QStringLiteral("HistoryEnabled"), s.HistoryEnabled},
+        {QStringLiteral("HistoryStyle"), s.HistoryStyle},
+        {QStringLiteral("HistorySize"), s.HistorySize},
+        {QStringLiteral("OrvaneStyle"), s.OrvaneStyle},
+        {QStringLiteral("ExpandedActive"), m_host.bActiveExpanded},
+        {QStringLiteral("ExpandedNotActive"), m_host.bNotActiveExpanded},
+        {QStringLiteral("WindowX"), s.WindowX},
+        {QStringLiteral("WindowY"), s.WindowY},
+        {QStringLiteral("WindowW"), s.WindowW},
+        {QStringLiteral("WindowH"), s.WindowH},
+    };
+}
+
+void tst_modConfiguration::firstStartPutsDefaultsInPlace()
+{
+    // The window had other ideas before the settings were read.
+    m_host.bHere = false;
+    m_host.bActiveExpanded = false;
+    m_host.bNotActiveExpanded = false;
+    Current().PendingHistorySize = 12;
+
+    LoadConfiguration();
+
+    QCOMPARE(Effective(), kDefaults);
+    QCOMPARE(Current().PendingHistorySize, 5);
+    QCOMPARE(Current().PendingHistoryStyle, kHistoryShowAgain);
+    QCOMPARE(m_host.applied, QStringList({QStringLiteral("history 1"), QStringLiteral("style 2"),
+                                          QStringLiteral("idle 1800")}));
+    // Exactly the thirteen values, as plain numbers; the alert count only
+    // appears once an alert is counted.
+    QCOMPARE(StoredText(), AsText(kDefaults));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_modConfiguration::load_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("stored"); // invalid: the value is missing
+    QTest::addColumn<bool>("fallsBack");
+    QTest::addColumn<qint32>("expected"); // in effect, when there is no fallback
+
+    QTest::newRow("everything stored") << QString() << QVariant() << false << 0;
+    for (const char* pName : {"HistoryEnabled", "HistoryStyle", "HistorySize", "OrvaneStyle", "Status",
+                              "RememberPreviousValue", "IdleSeconds", "ExpandedActive", "ExpandedNotActive"})
+        QTest::addRow("%s missing", pName) << QString::fromLatin1(pName) << QVariant() << true << 0;
+
+    for (const char* pText : {"abc", "", "1.5", "7abc", "2147483648", "0x2"})
+        QTest::addRow("text \"%s\"", pText)
+            << QStringLiteral("OrvaneStyle") << QVariant(QString::fromLatin1(pText)) << true << 0;
+    QTest::newRow("stored -1 is a value") << QStringLiteral("OrvaneStyle") << QVariant(-1) << false << -1;
+    QTest::newRow("lowest number") << QStringLiteral("IdleSeconds") << QVariant(QStringLiteral("-2147483648"))
+                                   << false << std::numeric_limits<qint32>::min();
+    QTest::newRow("status other than 1 is Away") << QStringLiteral("Status") << QVariant(7) << false << 0;
+    QTest::newRow("history size 0") << QStringLiteral("HistorySize") << QVariant(0) << false << 5;
+    QTest::newRow("history size -3") << QStringLiteral("HistorySize") << QVariant(-3) << false << 5;
+    QTest::newRow("window width missing") << QStringLiteral("WindowW") << QVariant() << false << -1;
+    QTest::newRow("window left missing") << QStringLiteral("WindowX") << QVariant() << false << -1;
+}
+
+void tst_modConfiguration::load()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, fallsBack);
+    QFETCH(qint32, expected);
+
+    QMap<QString, QVariant> seed;
+    for (auto it = kCustom.cbegin(); it != kCustom.cend(); ++it)
+        seed.insert(it.key(), *it);
+    if (!name.isEmpty())
+        seed[name] = stored;
+    Seed(seed);
+    QCOMPARE(g_seedStatus, QSettings::NoError);
+
+    LoadConfiguration();
+
+    Values expectedValues = fallsBack ? kDefaults : kCustom;
+    if (!fallsBack && !name.isEmpty())
+        expectedValues[name] = expected;
+    QCOMPARE(Effective(), expectedValues);
+    QCOMPARE(Current().PendingHistorySize, expectedValues.value(QStringLiteral("HistorySize")));
+    QCOMPARE(Current().PendingHistoryStyle, expectedValues.value(QStringLiteral("HistoryStyle")));
+
+    // The next save stores what is in effect: the full default set after a
+    // fallback, 5 for a history size that read as 5.
+    SaveConfiguration();
+    QCOMPARE(StoredText(), AsText(expectedValues));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_modConfiguration::statusSave_data()
+{
+    QTest::addColumn<qint32>("storedBefore");
+    QTest::addColumn<bool>("here");
+    QTest::addColumn<bool>("idleAway");
+    QTest::addColumn<QString>("storedAfter");
+
+    QTest::newRow("user chose Away") << 1 << false << false << QStringLiteral("0");
+    QTest::newRow("user chose Here") << 0 << true << false << QStringLiteral("1");
+    QTest::newRow("idle monitor set Away over Here") << 1 << false << true << QStringLiteral("1");
+    QTest::newRow("idle monitor set Away over Away") << 0 << false << true << QStringLiteral("0");
+}
+
+void tst_modConfiguration::statusSave()
+{
+    QFETCH(qint32, storedBefore);
+    QFETCH(bool, here);
+    QFETCH(bool, idleAway);
+    QFETCH(QString, storedAfter);
+
+    Values seed = kCustom;
+    seed[QStringLiteral("Status")] = storedBefore;
+    Seed(seed);
+    LoadConfiguration();
+
+    m_host.bHere = here;
+    m_host.bIdleAway = idleAway;
+    SaveConfiguration();
+
+    const QMap<QString, QString> stored = StoredText();
+    QCOMPARE(stored.value(QStringLiteral("Status")), storedAfter);
+    QCOMPARE(stored.size(), 13);
+}
+
+void tst_modConfiguration::withoutHostEverythingStaysInMemory()
+{
+    SetHost(nullptr);
+
+    // First start without a host: the remembered status is Here.
+    LoadConfiguration();
+    QCOMPARE(StoredText().value(QStringLiteral("Status")), QStringLiteral("1"));
+
+    // An Away status and folded branches survive a load and a save.
+    Seed(kCustom);
+    LoadConfiguration();
+    SaveConfiguration();
+    QCOMPARE(StoredText(), AsText(kCustom));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_modConfiguration::pendingHistoryWaitsForNextLoad()
+{
+    LoadConfiguration();
+
+    // What the options dialog does.
+    Current().PendingHistorySize = 12;
+    Current().PendingHistoryStyle = kHistoryOpenPage;
+    SaveConfiguration();
+
+    QCOMPARE(Current().HistorySize, 5);
+    QCOMPARE(Current().HistoryStyle, kHistoryShowAgain);
+    QCOMPARE(Current().PendingHistorySize, 12); // shown again when the dialog reopens
+    QCOMPARE(StoredText().value(QStringLiteral("HistorySize")), QStringLiteral("12"));
+    QCOMPARE(StoredText().value(QStringLiteral("HistoryStyle")), QStringLiteral("2"));
+
+    LoadConfiguration();
+    QCOMPARE(Current().HistorySize, 12);
+    QCOMPARE(Current().HistoryStyle, kHistoryOpenPage);
+}
+
+void tst_modConfiguration::alertsDisplayed_data()
+{
+    QTest::addColumn<QVariant>("stored"); // invalid: missing
+    QTest::addColumn<qint32>("count");
+
+    QTest::newRow("missing") << QVariant() << 0;
+    QTest::newRow("negative") << QVariant(-4) << 0;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("many")) << 0;
+    QTest::newRow("zero") << QVariant(0) << 0;
+    QTest::newRow("counted before") << QVariant(41) << 41;
+}
+
+void tst_modConfiguration::alertsDisplayed()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(qint32, count);
+
+    Seed(QMap<QString, QVariant>{{QStringLiteral("AlertsDisplayed"), stored}});
+
+    QCOMPARE(GetAlertsDisplayed(), count);
+    QCOMPARE(StoredText(),
+             (QMap<QString, QString>{{QStringLiteral("AlertsDisplayed"), QString::number(count)}}));
+
+    CountDisplayedAlert(false);
+    QCOMPARE(GetAlertsDisplayed(), count + 1);
+    CountDisplayedAlert(false);
+    QCOMPARE(StoredText().value(QStringLiteral("AlertsDisplayed")), QString::number(count + 2));
+
+    CountDisplayedAlert(true);
+    QCOMPARE(GetAlertsDisplayed(), 0);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_modConfiguration::failedWritesShowMessage()
+{
+    // A folder where the file belongs defeats writing even for root.
+    Seed(kCustom);
+    QVERIFY(QFile::remove(ConfPath()));
+    QVERIFY(QDir().mkdir(ConfPath()));
+    const auto removeBlocker = qScopeGuard([] { QDir(ConfPath()).removeRecursively(); });
+
+    WriteConfigValue(QStringLiteral("HistorySize"), 7);
+    QCOMPARE(m_messages, QStringList{kSaveFailed});
+
+    // Nothing can be read either: the defaults come into effect, and their
+    // save fails once per value without stopping the program. The placement
+    // then reads as missing, so the window takes its first-start place.
+    m_messages.clear();
+    LoadConfiguration();
+    Values expected = kDefaults;
+    for (const char* pName : {"WindowX", "WindowY", "WindowW", "WindowH"})
+        expected[QString::fromLatin1(pName)] = -1;
+    QCOMPARE(Effective(), expected);
+    QCOMPARE(m_messages, QStringList(13, kSaveFailed));
+
+    // Once the store works again, nothing of the failed writes turns up.
+    QDir(ConfPath()).removeRecursively();
+    m_messages.clear();
+    QCOMPARE(ReadConfigValue(QStringLiteral("HistorySize")), -1);
+    WriteConfigValue(QStringLiteral("OrvaneStyle"), 0);
+    QCOMPARE(StoredText(), (QMap<QString, QString>{{QStringLiteral("OrvaneStyle"), QStringLiteral("0")}}));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_modConfiguration::autostartOnAndOff()
+{
+    QVERIFY(!IsAutostartEnabled());
+
+    SetAutostart(true);
+    QVERIFY(IsAutostartEnabled());
+    QFile file(AutostartPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    file.close();
+    QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
+    QVERIFY(lines.contains(QStringLiteral("Type=Application")));
+    QVERIFY(lines.contains(QStringLiteral("Name=Orvane")));
+    QVERIFY(lines.contains(QStringLiteral("Terminal=false")));
+    QVERIFY(lines.contains(QStringLiteral("X-GNOME-Autostart-enabled=true")));
+    // The build folder holds no character that needs quoting, so the path
+    // appears as it is.
+    const QString sExecutable = QCoreApplication::applicationFilePath();
+    QVERIFY(QFileInfo(sExecutable).isAbsolute());
+    QVERIFY(lines.contains(u"Exec=" + sExecutable));
+
+    SetAutostart(true); // again: replaced, not appended to
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()).count(QStringLiteral("Exec=")), 1);
+    file.close();
+    QVERIFY(IsAutostartEnabled());
+
+    SetAutostart(false);
+    QVERIFY(!IsAutostartEnabled());
+    QVERIFY(!QFileInfo::exists(AutostartPath()));
+    SetAutostart(false);
+    QVERIFY(!IsAutostartEnabled());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_modConfiguration::autostartFailures()
+{
+    const QString sFolder = QFileInfo(AutostartPath()).absolutePath();
+
+    // A file where the autostart folder belongs: the entry cannot be written.
+    QDir(sFolder).removeRecursively();
+    {
+        QFile blocker(sFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    SetAutostart(true);
+    QCOMPARE(m_messages, QStringList{kSaveFailed});
+    QVERIFY(!IsAutostartEnabled());
+    QVERIFY(QFile::remove(sFolder));
+
+    // Something that cannot be deleted where the entry belongs.
+    m_messages.clear();
+    QVERIFY(QDir().mkpath(AutostartPath() + u"/inside"));
+    SetAutostart(false);
+    QCOMPARE(m_messages, QStringList{kSaveFailed});
+    QVERIFY(QDir(AutostartPath()).removeRecursively());
+}
+
+void tst_modConfiguration::desktopExecValue_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("exec"); // as it stands in the file
+
+    QTest::newRow("plain") << QStringLiteral("/usr/bin/orvane") << QStringLiteral("/usr/bin/orvane");
+    QTest::newRow("not reserved") << QStringLiteral("/opt/a=b,c+d/orvane")
+                                  << QStringLiteral("/opt/a=b,c+d/orvane");
+    QTest::newRow("space") << QStringLiteral("/home/jo/My Apps/orvane")
+                           << QStringLiteral("\"/home/jo/My Apps/orvane\"");
+    QTest::newRow("quote") << QStringLiteral("/opt/\"x\"/orvane")
+                           << QStringLiteral("\"/opt/\\\\\"x\\\\\"/orvane\"");
+    QTest::newRow("dollar") << QStringLiteral("/opt/a$b/orvane") << QStringLiteral("\"/opt/a\\\\$b/orvane\"");
+    QTest::newRow("backslash") << QStringLiteral("/opt/a\\b/orvane")
+                               << QStringLiteral("\"/opt/a\\\\\\\\b/orvane\"");
+    QTest::newRow("single quote") << QStringLiteral("/opt/jo's/orvane")
+                                  << QStringLiteral("\"/opt/jo's/orvane\"");
+    QTest::newRow("percent") << QStringLiteral("/opt/100%/orvane") << QStringLiteral("/opt/100%%/orvane");
+    QTest::newRow("newline") << QStringLiteral("/opt/a\nb/orvane") << QStringLiteral("\"/opt/a\\nb/orvane\"");
+    QTest::newRow("tilde and hash") << QStringLiteral("/opt/~x#1/orvane")
+                                    << QStringLiteral("\"/opt/~x#1/orvane\"");
+}
+
+void tst_modConfiguration::desktopExecValue()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, exec);
+
+    QCOMPARE(DesktopExecValue(path), exec);
+}
+
+void tst_modConfiguration::createDirectoryStructure()
+{
+    if (!kDebugBuild)
+        QSKIP("the debug log is compiled out of this build");
+
+    const QString sBase = qEnvironmentVariable("XDG_DATA_HOME") + u"/Orvane";
+    QVERIFY(!sBase.startsWith(u"/Orvane"));
+    QCOMPARE(GetBaseFolder(), sBase);
+    QCOMPARE(GetImagesFolder(), sBase + u"/images/");
+    QCOMPARE(GetActivePluginsFolder(), sBase + u"/plugins/active/");
+    QCOMPARE(GetNotActivePluginsFolder(), sBase + u"/plugins/notactive/");
+
+    QStringList log;
+    SetDebugLogSink([&log](const QString& sLine) { log << sLine.section(QStringLiteral(": "), 1); });
+    const QStringList folders = {sBase, sBase + u"/images/", sBase + u"/plugins/",
+                                 sBase + u"/plugins/active/", sBase + u"/plugins/notactive/"};
+    const auto expectedLog = [&](const QString& sAnswer) {
+        QStringList lines{u"CreateDirectoryStructure (" + sBase + u')'};
+        for (const QString& sFolder : folders)
+            lines << u"Checking if directory exists: " + sFolder << sAnswer;
+        return lines;
+    };
+
+    QDir(sBase).removeRecursively();
+    CreateDirectoryStructure();
+    QCOMPARE(log, expectedLog(QStringLiteral("No, creating...")));
+    for (const QString& sFolder : folders)
+        QVERIFY2(QFileInfo(sFolder).isDir(), qPrintable(sFolder));
+
+    log.clear();
+    CreateDirectoryStructure();
+    QCOMPARE(log, expectedLog(QStringLiteral("Yes")));
+}
+
+QTEST_GUILESS_MAIN(tst_modConfiguration)
+#include "tst_modConfiguration.moc"

@@ -1,0 +1,70 @@
+#pragma once
+
+// A small HTTP/1.1 server for tests, bound to 127.0.0.1 only. Each path gets
+// a handler; a response can be delayed or never sent.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+
+class QTcpSocket;
+
+class TestHttpServer : public QObject {
+    Q_OBJECT
+
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray target;               // path and query as sent
+        QByteArray path;                 // without the query
+        QByteArray query;                // without the "?"
+        QHash<QByteArray, QByteArray> headers; // names lower-cased
+        QByteArray body;
+    };
+    struct Response {
+        int status = 200;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        int delayMs = 0;          // answer this much later
+        bool bNoResponse = false; // keep the connection open and never answer
+    };
+    using Handler = std::function<Response(const Request&)>;
+
+    explicit TestHttpServer(QObject* parent = nullptr);
+    ~TestHttpServer() override;
+
+    bool Listen();
+    quint16 Port() const { return oServer.serverPort(); }
+    // "http://127.0.0.1:port" + sPathAndQuery
+    QString Url(const QString& sPathAndQuery) const;
+
+    void Route(const QByteArray& path, Handler handler);
+    // A fixed page (default: text/html without a charset).
+    void SetPage(const QByteArray& path, const QByteArray& body,
+                 const QByteArray& contentType = QByteArrayLiteral("text/html"));
+    // Answers 401 unless the request carries these Basic credentials.
+    void RequireBasicAuth(const QByteArray& path, const QByteArray& user, const QByteArray& password,
+                          const QByteArray& body);
+
+    const QList<Request>& Requests() const { return cRequests; }
+    int RequestCount(const QByteArray& path) const;
+    void ClearRequests() { cRequests.clear(); }
+
+    static Response Ok(const QByteArray& body, const QByteArray& contentType = QByteArrayLiteral("text/html"));
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QTcpSocket* pSocket);
+    void Respond(QTcpSocket* pSocket, const Response& response);
+
+    QTcpServer oServer;
+    QHash<QByteArray, Handler> cRoutes;
+    QHash<QTcpSocket*, QByteArray> cBuffers;
+    QList<Request> cRequests;
+};
