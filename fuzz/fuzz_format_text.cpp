@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary pages, markers and occurrence numbers through the value
 // extraction and every clean-up routine, checking the invariants they promise.
 

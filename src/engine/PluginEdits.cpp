@@ -3,7 +3,6 @@
 #include "modFormatText.h"
 
 #include <QLocale>
-
 #include <limits>
 
 pugi::xml_node PluginNode(XmlDocument& oDoc)
@@ -14,7 +13,8 @@ pugi::xml_node PluginNode(XmlDocument& oDoc)
 pugi::xml_node DataNode(XmlDocument& oDoc, int iPosition)
 {
     const pugi::xpath_node_set nodes = oDoc.select_nodes("//orvane/plugin/data");
-    return iPosition >= 0 && iPosition < int(nodes.size()) ? nodes[size_t(iPosition)].node() : pugi::xml_node();
+    return iPosition >= 0 && iPosition < int(nodes.size()) ? nodes[size_t(iPosition)].node()
+                                                           : pugi::xml_node();
 }
 
 pugi::xml_node EnsureChild(pugi::xml_node oParent, const char* sName)

@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 // Whoever opened the dialog: a plugin, or the wizard's preview.

@@ -2,8 +2,8 @@
 
 #include "AlertWindow.h"
 #include "DebugLog.h"
-#include "PluginEdits.h"
 #include "PluginDocument.h"
+#include "PluginEdits.h"
 #include "modConfiguration.h"
 #include "modFormatText.h"
 #include "modHttp.h"
@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
-
 #include <cmath>
 
 namespace {
@@ -26,7 +25,8 @@ QDateTime clsPlugin::ZeroDate()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::LocalTime);
 }
 
-clsPlugin::clsPlugin(EngineContext& oContext) : oContext(oContext) {}
+clsPlugin::clsPlugin(EngineContext& oContext) : oContext(oContext)
+{}
 
 clsPlugin::~clsPlugin()
 {
@@ -224,8 +224,9 @@ bool clsPlugin::AskQuestions(bool bAskAlways)
 
     const int iItems = CountNodes(oDocument, PluginPaths::kData);
     for (int p = 0; p < iItems; ++p) {
-        for (const auto& [sElement, iType] : {std::pair{QStringLiteral("alertContains"), clsPluginQuestion::kContainsWord},
-                                              std::pair{QStringLiteral("alertChange"), clsPluginQuestion::kMinimumChange}}) {
+        for (const auto& [sElement, iType] :
+             {std::pair{QStringLiteral("alertContains"), clsPluginQuestion::kContainsWord},
+              std::pair{QStringLiteral("alertChange"), clsPluginQuestion::kMinimumChange}}) {
             const QString sPath = DataChildPath(p, sElement);
             const int iCount = CountNodes(oDocument, sPath);
             for (int i = 0; i < iCount; ++i) {
@@ -235,9 +236,10 @@ bool clsPlugin::AskQuestions(bool bAskAlways)
                 clsPluginQuestion oQuestion;
                 oQuestion.QuestionType = iType;
                 oQuestion.Question = GetXMLValue(oDocument, sPath, sDescription, i);
-                oQuestion.Answer = iType == clsPluginQuestion::kContainsWord
-                                       ? GetXMLValue(oDocument, sPath, {}, i)
-                                       : ShortestNumberText(GetXMLNumber(oDocument, sPath, QStringLiteral("min"), i));
+                oQuestion.Answer =
+                    iType == clsPluginQuestion::kContainsWord
+                        ? GetXMLValue(oDocument, sPath, {}, i)
+                        : ShortestNumberText(GetXMLNumber(oDocument, sPath, QStringLiteral("min"), i));
                 oQuestion.DataItemSequence = qint16(p);
                 oQuestion.AlertItemSequence = qint16(i);
                 cQuestions.append(oQuestion);
@@ -252,11 +254,12 @@ bool clsPlugin::AskQuestions(bool bAskAlways)
         clsPluginQuestion oQuestion;
         const QString sType = GetXMLValue(oDocument, PluginPaths::kParameter, QStringLiteral("type"), i);
         oQuestion.QuestionType = sType.trimmed().toLower() == u"get" ? clsPluginQuestion::kGetParameter
-                                                                      : clsPluginQuestion::kPostParameter;
+                                                                     : clsPluginQuestion::kPostParameter;
         oQuestion.QuestionName = GetXMLValue(oDocument, PluginPaths::kParameter, QStringLiteral("name"), i);
         oQuestion.Question = GetXMLValue(oDocument, PluginPaths::kParameter, sDescription, i);
         oQuestion.Answer = GetXMLValue(oDocument, PluginPaths::kParameter, {}, i);
-        oQuestion.IsPassword = GetXMLBoolean(oDocument, PluginPaths::kParameter, QStringLiteral("password"), i);
+        oQuestion.IsPassword =
+            GetXMLBoolean(oDocument, PluginPaths::kParameter, QStringLiteral("password"), i);
         oQuestion.URLParameterSequence = qint16(i);
         cQuestions.append(oQuestion);
     }
@@ -305,8 +308,8 @@ void clsPlugin::ApplyAnswers(XmlDocument& oDoc) const
             SetXMLValue(oDoc, PluginPaths::kUrl, sAnswer, QStringLiteral("address"));
             break;
         case clsPluginQuestion::kContainsWord:
-            SetXMLValue(oDoc, DataChildPath(oQuestion.DataItemSequence, QStringLiteral("alertContains")), sAnswer, {},
-                        oQuestion.AlertItemSequence);
+            SetXMLValue(oDoc, DataChildPath(oQuestion.DataItemSequence, QStringLiteral("alertContains")),
+                        sAnswer, {}, oQuestion.AlertItemSequence);
             break;
         case clsPluginQuestion::kMinimumChange:
             SetXMLValue(oDoc, DataChildPath(oQuestion.DataItemSequence, QStringLiteral("alertChange")),
@@ -341,7 +344,8 @@ void clsPlugin::PrepareRequest()
         QString sValue = GetXMLValue(oDocument, PluginPaths::kParameter, {}, i);
         const QString sPair = sName.replace(u' ', u'+') + u'=' + sValue.replace(u' ', u'+');
         const bool bGet =
-            GetXMLValue(oDocument, PluginPaths::kParameter, QStringLiteral("type"), i).trimmed().toLower() == u"get";
+            GetXMLValue(oDocument, PluginPaths::kParameter, QStringLiteral("type"), i).trimmed().toLower() ==
+            u"get";
         QString& sTarget = bGet ? sQuery : sPostData;
         if (!sTarget.isEmpty())
             sTarget += u'&';

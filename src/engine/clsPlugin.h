@@ -13,7 +13,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 class AlertWindow;

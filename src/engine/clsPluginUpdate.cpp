@@ -1,12 +1,11 @@
 // The update cycle: fetch the page, cut out each item, decide, fill an alert
 // window, remember.
 
-#include "clsPlugin.h"
-
 #include "AlertWindow.h"
 #include "DebugLog.h"
 #include "PluginDocument.h"
 #include "PluginEdits.h"
+#include "clsPlugin.h"
 #include "modConfiguration.h"
 #include "modFormatText.h"
 #include "modHttp.h"
@@ -14,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-
 #include <cmath>
 #include <limits>
 
@@ -98,7 +96,8 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
 
     if (!p.sRequestURL.isEmpty() && oResult.bUnreachable) {
         if (CountNodes(p.oDocument, PluginPaths::kAlertTimeout) > 0) {
-            QString sDisplay = GetXMLValue(p.oDocument, PluginPaths::kAlertTimeout, QStringLiteral("display"));
+            QString sDisplay =
+                GetXMLValue(p.oDocument, PluginPaths::kAlertTimeout, QStringLiteral("display"));
             if (sDisplay.isEmpty())
                 sDisplay = QStringLiteral("Host not found");
             oWindow.AddItem(QStringLiteral("Error"), FormatText(sDisplay, false, false), 0);
@@ -165,10 +164,11 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const QString& sPage)
     const QString sStartAsRead = GetXMLValue(*oItem, PluginPaths::kItemDataStart);
     const QString sEndAsRead = GetXMLValue(*oItem, PluginPaths::kItemDataEnd);
     const QString sOccurrence = QStringLiteral("occurrence");
-    const ExtractedValue oCut = ExtractValue(
-        sPage, NormalizeLineBreaks(sStartAsRead),
-        RoundHalfEven(GetXMLNumber(*oItem, PluginPaths::kItemDataStart, sOccurrence)),
-        NormalizeLineBreaks(sEndAsRead), RoundHalfEven(GetXMLNumber(*oItem, PluginPaths::kItemDataEnd, sOccurrence)));
+    const ExtractedValue oCut =
+        ExtractValue(sPage, NormalizeLineBreaks(sStartAsRead),
+                     RoundHalfEven(GetXMLNumber(*oItem, PluginPaths::kItemDataStart, sOccurrence)),
+                     NormalizeLineBreaks(sEndAsRead),
+                     RoundHalfEven(GetXMLNumber(*oItem, PluginPaths::kItemDataEnd, sOccurrence)));
     if (oCut.outcome == ExtractOutcome::Error)
         throw CycleError{QStringLiteral("Item %1: %2").arg(iPosition).arg(oCut.sError)};
 
@@ -233,7 +233,8 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const QString& sPage)
         if (!bDecided) {
             const int iWords = CountNodes(*oItem, PluginPaths::kItemAlertContains);
             for (int i = 0; i < iWords && !bDecided; ++i) {
-                if (sValueLower.contains(GetXMLValue(*oItem, PluginPaths::kItemAlertContains, {}, i).toLower())) {
+                if (sValueLower.contains(
+                        GetXMLValue(*oItem, PluginPaths::kItemAlertContains, {}, i).toLower())) {
                     add(GetXMLValue(*oItem, PluginPaths::kItemAlertContains, sDisplayAttribute, i));
                     bDecided = true;
                 }
@@ -242,7 +243,8 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const QString& sPage)
         if (!bDecided) {
             const int iChanges = CountNodes(*oItem, PluginPaths::kItemAlertChange);
             for (int i = 0; i < iChanges && !bDecided; ++i) {
-                const QString sMin = GetXMLValue(*oItem, PluginPaths::kItemAlertChange, QStringLiteral("min"), i);
+                const QString sMin =
+                    GetXMLValue(*oItem, PluginPaths::kItemAlertChange, QStringLiteral("min"), i);
                 bool bTriggers;
                 if (sMin.trimmed().isEmpty()) {
                     bTriggers = sPrevious.toLower() != sValueLower;
@@ -259,7 +261,8 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const QString& sPage)
             }
         }
         if (!bDecided && bAlways)
-            cDeferred.append({sDescription, FormatText(sItemDisplay.isEmpty() ? sValue : sItemDisplay, bStrip, bTrim),
+            cDeferred.append({sDescription,
+                              FormatText(sItemDisplay.isEmpty() ? sValue : sItemDisplay, bStrip, bTrim),
                               iPosition});
     }
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #include "modFormatText.h"
 
 #include <array>
@@ -202,7 +201,8 @@ ExtractedValue ExtractValue(const QString& sPage, const QString& sStartMarker, q
     // length too. Treating it as an error keeps a failed download from
     // replacing every remembered value with an empty one.
     if (bPageEmpty)
-        return Failure(ExtractOutcome::Error, QStringLiteral("The page is empty; the end marker cannot be found"));
+        return Failure(ExtractOutcome::Error,
+                       QStringLiteral("The page is empty; the end marker cannot be found"));
 
     // Each search resumes after the whole previous match, so overlapping
     // occurrences of the end marker are not counted.

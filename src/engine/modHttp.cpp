@@ -26,6 +26,9 @@ namespace {
 // long head still get found with some more room.
 constexpr qsizetype kMetaScanBytes = 4096;
 
+// Browsers give up after 20 redirects; so do we.
+constexpr int kMaxRedirects = 20;
+
 void UseSystemProxyOnce()
 {
     // A process-wide setting: the user's proxy configuration decides for
@@ -33,9 +36,6 @@ void UseSystemProxyOnce()
     static std::once_flag once;
     std::call_once(once, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
 }
-
-// Browsers give up after 20 redirects; so do we.
-constexpr int kMaxRedirects = 20;
 
 bool IsWebAddress(const QUrl& oUrl)
 {
@@ -301,6 +301,8 @@ HttpBytesResult FetchBytes(QNetworkAccessManager& oTransfer, const QString& sURL
                 oHop.scheme() == QLatin1String("https") && oNext.scheme() != QLatin1String("https");
             if (iRedirects >= kMaxRedirects || !oNext.isValid() || !IsWebAddress(oNext) || bDowngrade) {
                 DebugLog(QStringLiteral("FetchBytes: redirect not followed: ") + sLogURL);
+                // The body of a redirect is a note about the move, not the page.
+                oResult.body.clear();
                 oResult.bFailed = true;
                 return oResult;
             }

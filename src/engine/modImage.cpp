@@ -34,31 +34,18 @@ QImage ReadLocalPicture(const QString& sPath)
     return oPicture;
 }
 
-bool IsOpaque(const QImage& oArgb)
-{
-    for (int y = 0; y < oArgb.height(); ++y) {
-        const auto* pLine = reinterpret_cast<const QRgb*>(oArgb.constScanLine(y));
-        for (int x = 0; x < oArgb.width(); ++x) {
-            if (qAlpha(pLine[x]) != 255)
-                return false;
-        }
-    }
-    return true;
-}
-
 // The pixels alone, in one fixed layout. Text chunks, resolution, colour
 // profile and the decoder's choice of pixel format all vary with where a
 // picture came from; none of them may reach the stored bytes, or the logo
 // check would see a change where the picture has none.
 QImage CanonicalPicture(const QImage& oPicture)
 {
-    QImage oConverted = oPicture.convertToFormat(QImage::Format_ARGB32);
+    // Always with alpha, even for an opaque picture: the same pixels store
+    // alike whether they came as a paletted GIF or an RGB or RGBA PNG.
+    constexpr QImage::Format format = QImage::Format_ARGB32;
+    QImage oConverted = oPicture.convertToFormat(format);
     if (oConverted.colorSpace().isValid() && oConverted.colorSpace() != QColorSpace(QColorSpace::SRgb))
         oConverted.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
-    // An alpha channel that is opaque everywhere says nothing about the
-    // picture: a GIF and a PNG of the same pixels store alike.
-    const QImage::Format format = IsOpaque(oConverted) ? QImage::Format_RGB32 : QImage::Format_ARGB32;
-    oConverted = oConverted.convertToFormat(format);
 
     // An image wrapped around the pixel buffer has none of the source's
     // metadata; copy() then gives it memory of its own.

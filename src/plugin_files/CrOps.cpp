@@ -1,7 +1,6 @@
 #include "CrOps.h"
 
 #include <QStringBuilder>
-
 #include <cstring>
 
 namespace {

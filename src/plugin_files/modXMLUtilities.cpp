@@ -263,9 +263,11 @@ bool SetXMLValue(XmlDocument& oDoc, const QString& sPath, const QString& sNewTex
     }
 }
 
-bool SetXMLBoolean(XmlDocument& oDoc, const QString& sPath, bool bValue, const QString& sAttribute, int iIndex)
+bool SetXMLBoolean(XmlDocument& oDoc, const QString& sPath, bool bValue, const QString& sAttribute,
+                   int iIndex)
 {
-    return SetXMLValue(oDoc, sPath, bValue ? QStringLiteral("true") : QStringLiteral("false"), sAttribute, iIndex);
+    return SetXMLValue(oDoc, sPath, bValue ? QStringLiteral("true") : QStringLiteral("false"), sAttribute,
+                       iIndex);
 }
 
 std::unique_ptr<XmlDocument> GetXMLItemDocument(const XmlDocument& oDoc, const QString& sPath, int iIndex)

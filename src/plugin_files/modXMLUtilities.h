@@ -6,10 +6,8 @@
 // 0 or false; the others report failure in their result.
 
 #include <QString>
-
-#include <pugixml.hpp>
-
 #include <memory>
+#include <pugixml.hpp>
 
 using XmlDocument = pugi::xml_document;
 
@@ -52,8 +50,8 @@ double GetXMLNumber(const XmlDocument& oDoc, const QString& sPath, const QString
 
 // Replaces the text of an existing node or attribute; creates nothing and
 // returns false when the node or attribute is missing.
-bool SetXMLValue(XmlDocument& oDoc, const QString& sPath, const QString& sNewText, const QString& sAttribute = {},
-                 int iIndex = 0);
+bool SetXMLValue(XmlDocument& oDoc, const QString& sPath, const QString& sNewText,
+                 const QString& sAttribute = {}, int iIndex = 0);
 bool SetXMLBoolean(XmlDocument& oDoc, const QString& sPath, bool bValue, const QString& sAttribute = {},
                    int iIndex = 0);
 

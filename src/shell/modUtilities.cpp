@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #include "modUtilities.h"
 
 #include "DebugLog.h"
@@ -33,7 +32,7 @@ QDateTime EpochSecondsToDate(qint32 lSeconds)
 
 qint32 DateToEpochSeconds(const QDateTime& dLocal)
 {
-    // The fields are read as they stand (whatever the time spec, and even when
+    // The fields are read as they stand (whatever the timeSpec, and even when
     // Qt calls the moment invalid because it lies in a daylight-saving gap),
     // so that this is the exact inverse of EpochSecondsToDate.
     const QDate date = dLocal.date();

@@ -28,18 +28,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("password element") << QStringLiteral(
-            "<url address=\"http://x/\"><username>joe</username><password ask=\"False\">s3cret</password></url>")
-                                          << QStringLiteral("s3cret") << QStringLiteral("joe");
+        QTest::newRow("password element")
+            << QStringLiteral("<url address=\"http://x/\"><username>joe</username><password "
+                              "ask=\"False\">s3cret</password></url>")
+            << QStringLiteral("s3cret") << QStringLiteral("joe");
         QTest::newRow("password over lines") << QStringLiteral("<password>\n\tline1\nline2</password>")
                                              << QStringLiteral("line1") << QStringLiteral("<password>");
         QTest::newRow("masked parameter")
             << QStringLiteral("<parameter type=\"post\" name=\"pin\" password=\"True\">4711</parameter>")
             << QStringLiteral("4711") << QStringLiteral("name=\"pin\"");
-        QTest::newRow("url credentials") << QStringLiteral("GET https://joe:hunter2@example.org/a?b=c")
-                                         << QStringLiteral("hunter2") << QStringLiteral("https://joe:****@example.org/a?b=c");
+        QTest::newRow("url credentials")
+            << QStringLiteral("GET https://joe:hunter2@example.org/a?b=c") << QStringLiteral("hunter2")
+            << QStringLiteral("https://joe:****@example.org/a?b=c");
         QTest::newRow("stored plugin")
-            << QStringLiteral("----- BEGIN ORVANE PLUGIN -----\r\nLS0tLS0gQkVHSU4=\r\n----- END ORVANE PLUGIN -----")
+            << QStringLiteral(
+                   "----- BEGIN ORVANE PLUGIN -----\r\nLS0tLS0gQkVHSU4=\r\n----- END ORVANE PLUGIN -----")
             << QStringLiteral("LS0tLS0gQkVHSU4=") << QStringLiteral("enveloped");
     }
     void secretsAreMasked()
@@ -54,7 +57,8 @@ private slots:
 
     void plainTextIsLeftAlone()
     {
-        const QString sText = QStringLiteral("<parameter name=\"q\">weather</parameter> http://example.org/x");
+        const QString sText =
+            QStringLiteral("<parameter name=\"q\">weather</parameter> http://example.org/x");
         QCOMPARE(MaskSecretsForLog(sText), sText);
     }
 };

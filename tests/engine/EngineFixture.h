@@ -10,7 +10,6 @@
 
 #include <QNetworkAccessManager>
 #include <QStringList>
-
 #include <memory>
 #include <vector>
 
@@ -20,9 +19,9 @@ public:
     void Show() override { bShown = true; }
     void Destroy() override { bDestroyed = true; }
 
-    QStringList cTyped;         // what the user typed, per question; default answers where missing
+    QStringList cTyped; // what the user typed, per question; default answers where missing
     bool bTickDoNotAskAgain = false;
-    bool bConfirm = true;       // the answer to the save confirmation
+    bool bConfirm = true; // the answer to the save confirmation
     bool bShown = false;
     bool bVisible = true;
     bool bClosed = false;
@@ -81,7 +80,7 @@ struct EngineFixture {
 QString PluginXml(const QString& sUrl, const QString& sItems, const QString& sPlugin = {},
                   const QString& sUrlInside = {}, int iInterval = 1800);
 // One data item; sRules holds its alert elements.
-QString ItemXml(const QString& sDescription, const QString& sStart, const QString& sEnd, const QString& sRules,
-                const QString& sAttributes = {});
+QString ItemXml(const QString& sDescription, const QString& sStart, const QString& sEnd,
+                const QString& sRules, const QString& sAttributes = {});
 void WritePlugin(const QString& sPath, const QString& sXml);
 AlertRecord* AsRecord(const UpdateResult& oResult);

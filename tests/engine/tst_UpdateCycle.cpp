@@ -77,7 +77,7 @@ private slots:
     void rules_data()
     {
         QTest::addColumn<QString>("rules");
-        QTest::addColumn<QString>("stored");  // previous value in the file before the first cycle
+        QTest::addColumn<QString>("stored"); // previous value in the file before the first cycle
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<QString>("firstAlert");
@@ -85,44 +85,46 @@ private slots:
         QTest::addColumn<QString>("remembered"); // previous value in memory after the second cycle
 
         const QString sChange = QStringLiteral("\t<alertChange/>\r\n");
-        QTest::newRow("change, same as stored") << sChange << QStringLiteral("12") << QByteArray("<b>12</b>")
-                                                << QByteArray("<b>12</b>") << QString() << QString()
-                                                << QStringLiteral("12");
-        QTest::newRow("change, empty stored") << sChange << QString() << QByteArray("<b>12</b>")
-                                              << QByteArray("<b>13</b>") << QStringLiteral("0|Price|12")
-                                              << QStringLiteral("0|Price|13") << QStringLiteral("13");
-        QTest::newRow("change of case only") << sChange << QStringLiteral("ABC") << QByteArray("<b>abc</b>")
-                                             << QByteArray("<b>Abc</b>") << QString() << QString()
-                                             << QStringLiteral("abc");
-        QTest::newRow("contains") << QStringLiteral("\t<alertContains>sale</alertContains>\r\n") << QStringLiteral("old")
-                                  << QByteArray("<b>Big SALE today</b>") << QByteArray("<b>nothing</b>")
-                                  << QStringLiteral("0|Price|Big SALE today") << QString()
-                                  << QStringLiteral("Big SALE today");
+        QTest::newRow("change, same as stored")
+            << sChange << QStringLiteral("12") << QByteArray("<b>12</b>") << QByteArray("<b>12</b>")
+            << QString() << QString() << QStringLiteral("12");
+        QTest::newRow("change, empty stored")
+            << sChange << QString() << QByteArray("<b>12</b>") << QByteArray("<b>13</b>")
+            << QStringLiteral("0|Price|12") << QStringLiteral("0|Price|13") << QStringLiteral("13");
+        QTest::newRow("change of case only")
+            << sChange << QStringLiteral("ABC") << QByteArray("<b>abc</b>") << QByteArray("<b>Abc</b>")
+            << QString() << QString() << QStringLiteral("abc");
+        QTest::newRow("contains") << QStringLiteral("\t<alertContains>sale</alertContains>\r\n")
+                                  << QStringLiteral("old") << QByteArray("<b>Big SALE today</b>")
+                                  << QByteArray("<b>nothing</b>") << QStringLiteral("0|Price|Big SALE today")
+                                  << QString() << QStringLiteral("Big SALE today");
         // The first cycle after loading remembers whatever it sees; after that
         // only an alerting change moves the remembered value.
         const QString sFall = QStringLiteral("\t<alertChange min=\"-5\"/>\r\n");
-        QTest::newRow("minimum -5, fall of 4") << sFall << QStringLiteral("10") << QByteArray("<b>10</b>")
-                                               << QByteArray("<b>6</b>") << QString() << QString()
-                                               << QStringLiteral("10");
-        QTest::newRow("minimum -5, fall of 6") << sFall << QStringLiteral("10") << QByteArray("<b>10</b>")
-                                               << QByteArray("<b>4</b>") << QString() << QStringLiteral("0|Price|4")
-                                               << QStringLiteral("4");
+        QTest::newRow("minimum -5, fall of 4")
+            << sFall << QStringLiteral("10") << QByteArray("<b>10</b>") << QByteArray("<b>6</b>") << QString()
+            << QString() << QStringLiteral("10");
+        QTest::newRow("minimum -5, fall of 6")
+            << sFall << QStringLiteral("10") << QByteArray("<b>10</b>") << QByteArray("<b>4</b>") << QString()
+            << QStringLiteral("0|Price|4") << QStringLiteral("4");
         const QString sRise = QStringLiteral("\t<alertChange min=\"5\"/>\r\n");
-        QTest::newRow("minimum 5, rise of 4") << sRise << QStringLiteral("10") << QByteArray("<b>10</b>")
-                                              << QByteArray("<b>14</b>") << QString() << QString()
-                                              << QStringLiteral("10");
-        QTest::newRow("minimum 5, rise of 5") << sRise << QStringLiteral("10") << QByteArray("<b>10</b>")
-                                              << QByteArray("<b>15</b>") << QString() << QStringLiteral("0|Price|15")
-                                              << QStringLiteral("15");
-        QTest::newRow("every time") << QStringLiteral("\t<alert/>\r\n") << QStringLiteral("x") << QByteArray("<b>1</b>")
-                                    << QByteArray("<b>2</b>") << QStringLiteral("0|Price|1")
-                                    << QStringLiteral("0|Price|2") << QStringLiteral("1");
-        QTest::newRow("display text") << QStringLiteral("\t<alertChange display=\"It moved\"/>\r\n") << QString()
-                                      << QByteArray("<b>1</b>") << QByteArray("<b>1</b>")
-                                      << QStringLiteral("0|Price|It moved") << QString() << QStringLiteral("1");
-        QTest::newRow("marker disappears") << sChange << QStringLiteral("5") << QByteArray("<i>gone</i>")
-                                           << QByteArray("<b>5</b>") << QString() << QStringLiteral("0|Price|5")
-                                           << QStringLiteral("5");
+        QTest::newRow("minimum 5, rise of 4")
+            << sRise << QStringLiteral("10") << QByteArray("<b>10</b>") << QByteArray("<b>14</b>")
+            << QString() << QString() << QStringLiteral("10");
+        QTest::newRow("minimum 5, rise of 5")
+            << sRise << QStringLiteral("10") << QByteArray("<b>10</b>") << QByteArray("<b>15</b>")
+            << QString() << QStringLiteral("0|Price|15") << QStringLiteral("15");
+        QTest::newRow("every time") << QStringLiteral("\t<alert/>\r\n") << QStringLiteral("x")
+                                    << QByteArray("<b>1</b>") << QByteArray("<b>2</b>")
+                                    << QStringLiteral("0|Price|1") << QStringLiteral("0|Price|2")
+                                    << QStringLiteral("1");
+        QTest::newRow("display text")
+            << QStringLiteral("\t<alertChange display=\"It moved\"/>\r\n") << QString()
+            << QByteArray("<b>1</b>") << QByteArray("<b>1</b>") << QStringLiteral("0|Price|It moved")
+            << QString() << QStringLiteral("1");
+        QTest::newRow("marker disappears")
+            << sChange << QStringLiteral("5") << QByteArray("<i>gone</i>") << QByteArray("<b>5</b>")
+            << QString() << QStringLiteral("0|Price|5") << QStringLiteral("5");
     }
     void rules()
     {
@@ -157,8 +159,8 @@ private slots:
     {
         EngineFixture f;
         auto oPlugin = Load(f, PluginXml(PageUrl(),
-                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
-                                                 QStringLiteral("\t<alert/>\r\n")),
+                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                                 QStringLiteral("</b>"), QStringLiteral("\t<alert/>\r\n")),
                                          {}, {}, 60));
         page = "<b> &lt;12&gt; <i>EUR</i>\r\n now </b>";
         UpdateResult oResult = oPlugin->Update(false, true);
@@ -170,22 +172,24 @@ private slots:
         QCOMPARE(pAlert->sGoURL, PageUrl());
         QCOMPARE(pAlert->dLastUpdate, f.dNow);
         QCOMPARE(ItemsText(pAlert), QStringLiteral("0|Price|<12> EUR now"));
-        QCOMPARE(f.oObserver.cEvents,
-                 (QStringList{QStringLiteral("Updating Acme - Stock price"), QStringLiteral("FinishedUpdating")}));
+        QCOMPARE(f.oObserver.cEvents, (QStringList{QStringLiteral("Updating Acme - Stock price"),
+                                                   QStringLiteral("FinishedUpdating")}));
     }
 
     // "always" items join an alert in position order, but never make one alone.
     void alwaysItems()
     {
         EngineFixture f;
-        const QString sAlways = QStringLiteral("always=\"True\" trimWhitespace=\"True\" ignoreHTML = \"True\"");
-        auto oPlugin = Load(f, PluginXml(PageUrl(),
-                                         ItemXml(QStringLiteral("Always"), QStringLiteral("<a>"), QStringLiteral("</a>"),
-                                                 {}, sAlways) +
-                                             ItemXml(QStringLiteral("Missing"), QStringLiteral("<x>"),
-                                                     QStringLiteral("</x>"), {}, sAlways) +
-                                             ItemXml(QStringLiteral("Change"), QStringLiteral("<b>"),
-                                                     QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n"))));
+        const QString sAlways =
+            QStringLiteral("always=\"True\" trimWhitespace=\"True\" ignoreHTML = \"True\"");
+        auto oPlugin =
+            Load(f, PluginXml(PageUrl(),
+                              ItemXml(QStringLiteral("Always"), QStringLiteral("<a>"), QStringLiteral("</a>"),
+                                      {}, sAlways) +
+                                  ItemXml(QStringLiteral("Missing"), QStringLiteral("<x>"),
+                                          QStringLiteral("</x>"), {}, sAlways) +
+                                  ItemXml(QStringLiteral("Change"), QStringLiteral("<b>"),
+                                          QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n"))));
         page = "<a>A</a><b>1</b>";
         UpdateResult oFirst = oPlugin->Update(false, false);
         QCOMPARE(ItemsText(AsRecord(oFirst)), QStringLiteral("0|Always|A;1|Missing|Not found;2|Change|1"));
@@ -209,10 +213,11 @@ private slots:
             modConfiguration::Current().RememberPreviousValue = bRemember;
             EngineFixture f;
             QString sPath;
-            auto oPlugin = Load(f,
-                                PluginXml(PageUrl(), ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
-                                                             QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n"))),
-                                &sPath);
+            auto oPlugin = Load(
+                f,
+                PluginXml(PageUrl(), ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                             QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n"))),
+                &sPath);
             const QByteArray before = [&] {
                 QFile file(sPath);
                 return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -222,7 +227,8 @@ private slots:
 
             XmlDocument oFile;
             QVERIFY(LoadXMLFromFile(oFile, sPath));
-            QCOMPARE(PreviousValue(oFile), bRemember ? QString::fromUtf8(page.mid(3, page.size() - 7)) : QString());
+            QCOMPARE(PreviousValue(oFile),
+                     bRemember ? QString::fromUtf8(page.mid(3, page.size() - 7)) : QString());
 
             // A restart with the value remembered: no alert for the same page.
             EngineFixture g;
@@ -242,7 +248,8 @@ private slots:
         QTest::addColumn<QString>("timeoutElement");
         QTest::addColumn<QString>("alert");
         QTest::newRow("no alert element") << QString() << QString();
-        QTest::newRow("default text") << QStringLiteral("<alertTimeout/>") << QStringLiteral("0|Error|Host not found");
+        QTest::newRow("default text")
+            << QStringLiteral("<alertTimeout/>") << QStringLiteral("0|Error|Host not found");
         QTest::newRow("own text") << QStringLiteral("<alertTimeout display=\"Down &amp;amp; out\"/>")
                                   << QStringLiteral("0|Error|Down & out");
     }
@@ -252,8 +259,8 @@ private slots:
         QFETCH(QString, alert);
         EngineFixture f;
         auto oPlugin = Load(f, PluginXml(QStringLiteral("http://orvane-test.invalid/page"),
-                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
-                                                 QStringLiteral("\t<alert/>\r\n")),
+                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                                 QStringLiteral("</b>"), QStringLiteral("\t<alert/>\r\n")),
                                          timeoutElement));
         UpdateResult oResult = oPlugin->Update(false, false);
         QCOMPARE(ItemsText(AsRecord(oResult)), alert);
@@ -265,14 +272,14 @@ private slots:
     {
         EngineFixture f;
         QString sPath;
-        auto oPlugin = Load(
-            f,
-            PluginXml(PageUrl(),
-                      ItemXml(QStringLiteral("Interval"), QStringLiteral("<i>"), QStringLiteral("</i>"),
-                              QStringLiteral("\t<alertInterval/>\r\n")) +
-                          ItemXml(QStringLiteral("Next"), QStringLiteral("<n>"), QStringLiteral("</n>"),
-                                  QStringLiteral("\t<alertNextUpdate/>\r\n"))),
-            &sPath);
+        auto oPlugin =
+            Load(f,
+                 PluginXml(PageUrl(),
+                           ItemXml(QStringLiteral("Interval"), QStringLiteral("<i>"), QStringLiteral("</i>"),
+                                   QStringLiteral("\t<alertInterval/>\r\n")) +
+                               ItemXml(QStringLiteral("Next"), QStringLiteral("<n>"), QStringLiteral("</n>"),
+                                       QStringLiteral("\t<alertNextUpdate/>\r\n"))),
+                 &sPath);
         page = "<i>600</i><n>0</n>";
         QVERIFY(oPlugin->Update(false, false).IsNone());
         QCOMPARE(GetXMLValue(oPlugin->Document(), PluginPaths::kInterval), QStringLiteral("600"));
@@ -299,13 +306,14 @@ private slots:
         EngineFixture f;
         QString sBroken = ItemXml(QStringLiteral("Broken"), QStringLiteral("<b>"), QStringLiteral("</b>"),
                                   QStringLiteral("\t<alert/>\r\n"));
-        sBroken.replace(QStringLiteral("<dataEnd occurrence=\"1\""), QStringLiteral("<dataEnd occurrence=\"0\""));
-        auto oPlugin = Load(f, PluginXml(PageUrl(),
-                                         ItemXml(QStringLiteral("First"), QStringLiteral("<a>"), QStringLiteral("</a>"),
-                                                 QStringLiteral("\t<alert/>\r\n")) +
-                                             sBroken +
-                                             ItemXml(QStringLiteral("Third"), QStringLiteral("<c>"),
-                                                     QStringLiteral("</c>"), QStringLiteral("\t<alert/>\r\n"))));
+        sBroken.replace(QStringLiteral("<dataEnd occurrence=\"1\""),
+                        QStringLiteral("<dataEnd occurrence=\"0\""));
+        auto oPlugin = Load(
+            f, PluginXml(PageUrl(), ItemXml(QStringLiteral("First"), QStringLiteral("<a>"),
+                                            QStringLiteral("</a>"), QStringLiteral("\t<alert/>\r\n")) +
+                                        sBroken +
+                                        ItemXml(QStringLiteral("Third"), QStringLiteral("<c>"),
+                                                QStringLiteral("</c>"), QStringLiteral("\t<alert/>\r\n"))));
         page = "<a>1</a><b>2</b><c>3</c>";
         UpdateResult oResult = oPlugin->Update(false, false);
         QCOMPARE(ItemsText(AsRecord(oResult)), QStringLiteral("0|First|1"));
@@ -320,8 +328,9 @@ private slots:
         oLogo.fill(Qt::red);
         const QString sLogoPath = dir.filePath(QStringLiteral("logo.png"));
         QVERIFY(oLogo.save(sLogoPath));
-        QString sXml = PluginXml(PageUrl(), ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
-                                                    QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n\t<previousValue>1</previousValue>\r\n")));
+        QString sXml = PluginXml(
+            PageUrl(), ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                               QStringLiteral("\t<alertChange/>\r\n\t<previousValue>1</previousValue>\r\n")));
         sXml.replace(QStringLiteral("<logo src=\"\"/>"),
                      QStringLiteral("<logo src=\"%1\"><alertChange/></logo>").arg(sLogoPath));
         QString sPath;
@@ -348,13 +357,16 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("goUrlTail");
         const QString sParameters =
-            QStringLiteral("<parameter type=\"get\" name=\"a\">x y</parameter><parameter type=\"POST\" name=\"b\">1</parameter>");
-        QTest::newRow("get and post") << QStringLiteral("/page") << sParameters << QString() << QByteArray("/page?a=x+y")
-                                      << QByteArray("POST") << QByteArray("b=1") << QStringLiteral("/page?a=x+y");
-        QTest::newRow("existing query") << QStringLiteral("/page?id=3")
-                                        << QStringLiteral("<parameter type=\"get\" name=\"a\">x y</parameter>") << QString()
-                                        << QByteArray("/page?id=3&a=x+y") << QByteArray("GET") << QByteArray()
-                                        << QStringLiteral("/page?id=3&a=x+y");
+            QStringLiteral("<parameter type=\"get\" name=\"a\">x y</parameter><parameter type=\"POST\" "
+                           "name=\"b\">1</parameter>");
+        QTest::newRow("get and post")
+            << QStringLiteral("/page") << sParameters << QString() << QByteArray("/page?a=x+y")
+            << QByteArray("POST") << QByteArray("b=1") << QStringLiteral("/page?a=x+y");
+        QTest::newRow("existing query")
+            << QStringLiteral("/page?id=3")
+            << QStringLiteral("<parameter type=\"get\" name=\"a\">x y</parameter>") << QString()
+            << QByteArray("/page?id=3&a=x+y") << QByteArray("GET") << QByteArray()
+            << QStringLiteral("/page?id=3&a=x+y");
         QTest::newRow("click url") << QStringLiteral("/page") << sParameters
                                    << QStringLiteral("<clickurl address=\"http://127.0.0.1/click\"/>")
                                    << QByteArray("/page?a=x+y") << QByteArray("POST") << QByteArray("b=1")
@@ -371,8 +383,8 @@ private slots:
         QFETCH(QString, goUrlTail);
         EngineFixture f;
         auto oPlugin = Load(f, PluginXml(oServer.Url(address),
-                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
-                                                 QStringLiteral("\t<alert/>\r\n")),
+                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                                 QStringLiteral("</b>"), QStringLiteral("\t<alert/>\r\n")),
                                          extra, urlInside));
         page = "<b>1</b>";
         UpdateResult oResult = oPlugin->Update(false, false);
@@ -388,11 +400,12 @@ private slots:
     {
         EngineFixture f;
         oServer.RequireBasicAuth("/secret", "joe", "pa55", "<b>in</b>");
-        auto oPlugin = Load(f, PluginXml(oServer.Url(QStringLiteral("/secret")),
-                                         ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
-                                                 QStringLiteral("\t<alert/>\r\n")),
-                                         QStringLiteral("<clickurl address=\"http://127.0.0.1/open\"/>"),
-                                         QStringLiteral("<username>joe</username><password>pa55</password>")));
+        auto oPlugin =
+            Load(f, PluginXml(oServer.Url(QStringLiteral("/secret")),
+                              ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                      QStringLiteral("\t<alert/>\r\n")),
+                              QStringLiteral("<clickurl address=\"http://127.0.0.1/open\"/>"),
+                              QStringLiteral("<username>joe</username><password>pa55</password>")));
         UpdateResult oResult = oPlugin->Update(false, false);
         QCOMPARE(ItemsText(AsRecord(oResult)), QStringLiteral("0|Price|in"));
         QCOMPARE(oServer.RequestCount("/secret"), 1);
@@ -403,18 +416,19 @@ private slots:
     {
         EngineFixture f;
         QString sPath;
-        const QString sItems =
-            ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
-                    QStringLiteral("\t<alertContains ask=\"true\" description=\"Word?\">sale</alertContains>\r\n"
-                                   "\t<alertContains ask=\"TRUE \" description=\"Never asked\">x</alertContains>\r\n"
-                                   "\t<alertChange min=\" 5 \" ask=\"True\" description=\"Minimum?\"/>\r\n"));
-        auto oPlugin = Load(
-            f,
-            PluginXml(PageUrl() + QStringLiteral("?q=1"), sItems, {},
-                      QStringLiteral("<parameter type=\"get\" name=\"p\" ask=\"true\" description=\"P?\" password=\"true\">v</parameter>"
-                                     "<username ask=\"true\" description=\"User?\">joe</username>"
-                                     "<password ask=\"true\" description=\"Password?\">pw</password>")),
-            &sPath);
+        const QString sItems = ItemXml(
+            QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+            QStringLiteral("\t<alertContains ask=\"true\" description=\"Word?\">sale</alertContains>\r\n"
+                           "\t<alertContains ask=\"TRUE \" description=\"Never asked\">x</alertContains>\r\n"
+                           "\t<alertChange min=\" 5 \" ask=\"True\" description=\"Minimum?\"/>\r\n"));
+        auto oPlugin =
+            Load(f,
+                 PluginXml(PageUrl() + QStringLiteral("?q=1"), sItems, {},
+                           QStringLiteral("<parameter type=\"get\" name=\"p\" ask=\"true\" "
+                                          "description=\"P?\" password=\"true\">v</parameter>"
+                                          "<username ask=\"true\" description=\"User?\">joe</username>"
+                                          "<password ask=\"true\" description=\"Password?\">pw</password>")),
+                 &sPath);
         QVERIFY(oPlugin->HasQuestions());
 
         page = "<b>bargain</b>";
@@ -443,7 +457,8 @@ private slots:
         QCOMPARE(GetXMLValue(oDoc, PluginPaths::kUsername), QStringLiteral("ann"));
         QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//orvane/plugin/data/alertChange"), QStringLiteral("min")),
                  QStringLiteral("7"));
-        QCOMPARE(oPlugin->RequestURL(), QStringLiteral("http://ann:secret@127.0.0.1:%1/page?q=1&p=w+z").arg(oServer.Port()));
+        QCOMPARE(oPlugin->RequestURL(),
+                 QStringLiteral("http://ann:secret@127.0.0.1:%1/page?q=1&p=w+z").arg(oServer.Port()));
 
         // The answers live in memory only.
         XmlDocument oFile;
@@ -458,10 +473,11 @@ private slots:
     {
         EngineFixture f;
         QString sPath;
-        auto oPlugin = Load(f,
-                            PluginXml(PageUrl(), {}, {},
-                                      QStringLiteral("<username ask=\"true\" description=\"User?\">joe</username>")),
-                            &sPath);
+        auto oPlugin =
+            Load(f,
+                 PluginXml(PageUrl(), {}, {},
+                           QStringLiteral("<username ask=\"true\" description=\"User?\">joe</username>")),
+                 &sPath);
         QVERIFY(oPlugin->Update(false, false).pQuestionsForm);
         ScriptedQuestionsForm* pForm = f.oForms.Last();
         pForm->cTyped = {QStringLiteral("ann")};
@@ -498,8 +514,9 @@ private slots:
     void cancelWaitsOneInterval()
     {
         EngineFixture f;
-        auto oPlugin = Load(f, PluginXml(PageUrl(), {}, {},
-                                         QStringLiteral("<username ask=\"true\" description=\"User?\">joe</username>")));
+        auto oPlugin =
+            Load(f, PluginXml(PageUrl(), {}, {},
+                              QStringLiteral("<username ask=\"true\" description=\"User?\">joe</username>")));
         QVERIFY(oPlugin->Update(false, false).pQuestionsForm);
         ScriptedQuestionsForm* pForm = f.oForms.Last();
         pForm->cTyped = {QStringLiteral("typed but cancelled")};
@@ -518,8 +535,9 @@ private slots:
     void goUrlAfterQuestionsOpensTheBrowser()
     {
         EngineFixture f;
-        auto oPlugin = Load(f, PluginXml(PageUrl(), {}, {},
-                                         QStringLiteral("<parameter type=\"get\" name=\"q\" ask=\"true\">v</parameter>")));
+        auto oPlugin = Load(
+            f, PluginXml(PageUrl(), {}, {},
+                         QStringLiteral("<parameter type=\"get\" name=\"q\" ask=\"true\">v</parameter>")));
         QCOMPARE(oPlugin->GetOrLaunchGoURL(true), QString());
         QVERIFY(f.oForms.Last()->bShown);
         QVERIFY(cOpened.isEmpty());

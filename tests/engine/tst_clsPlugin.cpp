@@ -12,7 +12,8 @@ class TestClsPlugin : public QObject {
     QTemporaryDir dir;
     QString PathOf(const QString& name) const { return dir.filePath(name); }
 
-    std::unique_ptr<clsPlugin> Load(EngineFixture& f, const QString& sXml, const QString& name = QStringLiteral("p.orv"))
+    std::unique_ptr<clsPlugin> Load(EngineFixture& f, const QString& sXml,
+                                    const QString& name = QStringLiteral("p.orv"))
     {
         WritePlugin(PathOf(name), sXml);
         auto oPlugin = std::make_unique<clsPlugin>(f.oContext);
@@ -26,14 +27,20 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<bool>("loads");
         const QString sTail = QStringLiteral("<url address=\"x\"/><interval>60</interval></plugin></orvane>");
-        QTest::newRow("complete") << QStringLiteral("<orvane><plugin><vendor>A</vendor><description>D</description>") + sTail
+        QTest::newRow("complete") << QStringLiteral(
+                                         "<orvane><plugin><vendor>A</vendor><description>D</description>") +
+                                         sTail
                                   << true;
         QTest::newRow("two vendors")
-            << QStringLiteral("<orvane><plugin><vendor>A</vendor><vendor>B</vendor><description>D</description>") + sTail
+            << QStringLiteral(
+                   "<orvane><plugin><vendor>A</vendor><vendor>B</vendor><description>D</description>") +
+                   sTail
             << false;
-        QTest::newRow("no vendor") << QStringLiteral("<orvane><plugin><description>D</description>") + sTail << false;
+        QTest::newRow("no vendor") << QStringLiteral("<orvane><plugin><description>D</description>") + sTail
+                                   << false;
         QTest::newRow("no interval")
-            << QStringLiteral("<orvane><plugin><vendor>A</vendor><description>D</description></plugin></orvane>")
+            << QStringLiteral(
+                   "<orvane><plugin><vendor>A</vendor><description>D</description></plugin></orvane>")
             << false;
         QTest::newRow("not XML") << QStringLiteral("hello") << false;
     }
@@ -60,8 +67,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("sticky");
         QTest::newRow("plain") << QString() << QStringLiteral("Acme - Stock price") << false;
-        QTest::newRow("blank copy name") << QStringLiteral("<copyName>   </copyName>")
-                                         << QStringLiteral("Acme - Stock price") << false;
+        QTest::newRow("blank copy name")
+            << QStringLiteral("<copyName>   </copyName>") << QStringLiteral("Acme - Stock price") << false;
         QTest::newRow("copy name") << QStringLiteral("<copyName>Home</copyName><sticky>TRUE </sticky>")
                                    << QStringLiteral("Acme - Stock price (Home)") << true;
     }
@@ -86,8 +93,9 @@ private slots:
     void emptyIntervalIsDueEveryTick()
     {
         EngineFixture f;
-        auto oPlugin = Load(f, PluginXml(QStringLiteral("http://127.0.0.1:1/"), {}).replace(
-                                   QStringLiteral("<interval>1800</interval>"), QStringLiteral("<interval></interval>")));
+        auto oPlugin = Load(f, PluginXml(QStringLiteral("http://127.0.0.1:1/"), {})
+                                   .replace(QStringLiteral("<interval>1800</interval>"),
+                                            QStringLiteral("<interval></interval>")));
         QVERIFY(oPlugin->IsLoaded());
         oPlugin->SetNextUpdate();
         QCOMPARE(oPlugin->NextUpdate(), f.dNow);
@@ -164,8 +172,9 @@ private slots:
     {
         EngineFixture f;
         const QString sPath = PathOf(QStringLiteral("copy.orv"));
-        auto oPlugin = Load(f, PluginXml(QStringLiteral("http://127.0.0.1:1/"), {}).remove(
-                                   QStringLiteral("  <sticky>False</sticky>\r\n")),
+        auto oPlugin = Load(f,
+                            PluginXml(QStringLiteral("http://127.0.0.1:1/"), {})
+                                .remove(QStringLiteral("  <sticky>False</sticky>\r\n")),
                             QStringLiteral("copy.orv"));
         oPlugin->SetSticky(true);
         QVERIFY(oPlugin->bSticky);

@@ -16,9 +16,9 @@
 
 namespace {
 
-// A square of four flat quadrants, large enough for JPEG to keep the
-// colours recognisable.
-QImage MakePicture(int iSize = 16)
+// A square of four flat quadrants. At the default size each quadrant fills
+// whole JPEG blocks, so even JPEG keeps the colours nearly exact.
+QImage MakePicture(int iSize = 32)
 {
     QImage oPicture(iSize, iSize, QImage::Format_RGB32);
     QPainter oPainter(&oPicture);
@@ -72,7 +72,9 @@ QByteArray ReadFile(const QString& sPath)
     return oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray();
 }
 
-// Equal sizes and every channel within the tolerance (JPEG is lossy).
+// Equal sizes, and channels that differ on average by no more than the
+// tolerance: JPEG blurs the edges between colours, but a wrong picture (other
+// colours, mirrored, shifted) is far off.
 bool SamePixels(const QImage& oActual, const QImage& oExpected, int iTolerance)
 {
     if (oActual.size() != oExpected.size()) {
@@ -81,16 +83,20 @@ bool SamePixels(const QImage& oActual, const QImage& oExpected, int iTolerance)
     }
     const QImage a = oActual.convertToFormat(QImage::Format_ARGB32);
     const QImage e = oExpected.convertToFormat(QImage::Format_ARGB32);
+    qint64 lDifference = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb pa = a.pixel(x, y);
             const QRgb pe = e.pixel(x, y);
-            if (qAbs(qRed(pa) - qRed(pe)) > iTolerance || qAbs(qGreen(pa) - qGreen(pe)) > iTolerance ||
-                qAbs(qBlue(pa) - qBlue(pe)) > iTolerance || qAbs(qAlpha(pa) - qAlpha(pe)) > iTolerance) {
-                qWarning() << "pixel" << x << y << Qt::hex << pa << "expected" << pe;
-                return false;
-            }
+            lDifference += qAbs(qRed(pa) - qRed(pe)) + qAbs(qGreen(pa) - qGreen(pe)) +
+                           qAbs(qBlue(pa) - qBlue(pe)) + qAbs(qAlpha(pa) - qAlpha(pe));
         }
+    }
+    const qint64 lChannels = 4LL * a.width() * a.height();
+    if (lDifference > iTolerance * lChannels) {
+        qWarning() << "mean difference per channel"
+                   << static_cast<double>(lDifference) / static_cast<double>(lChannels);
+        return false;
     }
     return true;
 }
@@ -177,7 +183,7 @@ void tst_modImage::loadsEachFormat_data()
     const QImage oPicture = MakePicture();
     QTest::newRow("gif") << RedPixelGif() << QStringLiteral("gif") << Solid(QImage::Format_RGB32, Qt::red)
                          << 0;
-    QTest::newRow("jpeg") << Encode(oPicture, "jpeg") << QStringLiteral("jpg") << oPicture << 40;
+    QTest::newRow("jpeg") << Encode(oPicture, "jpeg") << QStringLiteral("jpg") << oPicture << 4;
     QTest::newRow("png") << Encode(oPicture, "png") << QStringLiteral("png") << oPicture << 0;
     QTest::newRow("bmp") << Encode(oPicture, "bmp") << QStringLiteral("bmp") << oPicture << 0;
 }

@@ -37,7 +37,8 @@ class TestOrvaneCheck : public QObject {
         Run oRun;
         if (!process.waitForStarted())
             return oRun;
-        for (QDeadlineTimer deadline(60000); process.state() != QProcess::NotRunning && !deadline.hasExpired();)
+        for (QDeadlineTimer deadline(60000);
+             process.state() != QProcess::NotRunning && !deadline.hasExpired();)
             QTest::qWait(10);
         oRun.iExit = process.exitCode();
         oRun.sOut = QString::fromUtf8(process.readAllStandardOutput());
@@ -64,10 +65,10 @@ private slots:
         QFETCH(bool, enveloped);
         const QString sPath = dir.filePath(enveloped ? QStringLiteral("e.orv") : QStringLiteral("p.orv"));
         QString sXml = PluginXml(oServer.Url(QStringLiteral("/page")),
-                                 ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
-                                         QStringLiteral("\t<alertChange/>\r\n")) +
-                                     ItemXml(QStringLiteral("Name"), QStringLiteral("<i>"), QStringLiteral("</i>"),
-                                             QStringLiteral("\t<alertChange/>\r\n")));
+                                 ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                         QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n")) +
+                                     ItemXml(QStringLiteral("Name"), QStringLiteral("<i>"),
+                                             QStringLiteral("</i>"), QStringLiteral("\t<alertChange/>\r\n")));
         if (enveloped)
             MakeUnusable(sXml);
         WritePlugin(sPath, sXml);
@@ -91,10 +92,12 @@ private slots:
         const QJsonObject oObject = QJsonDocument::fromJson(oJson.sOut.toUtf8()).object();
         QCOMPARE(oObject.value(QStringLiteral("alert")).toBool(), true);
         QCOMPARE(oObject.value(QStringLiteral("title")).toString(), QStringLiteral("Acme - Stock price"));
-        QCOMPARE(QJsonDocument(oObject.value(QStringLiteral("items")).toArray()).toJson(QJsonDocument::Compact),
-                 QByteArray("[{\"name\":\"Price\",\"position\":0,\"value\":\"13\"}]"));
+        QCOMPARE(
+            QJsonDocument(oObject.value(QStringLiteral("items")).toArray()).toJson(QJsonDocument::Compact),
+            QByteArray("[{\"name\":\"Price\",\"position\":0,\"value\":\"13\"}]"));
         QCOMPARE(oObject.value(QStringLiteral("logoChanged")).toBool(), false);
-        QVERIFY(QDateTime::fromString(oObject.value(QStringLiteral("nextUpdate")).toString(), Qt::ISODate).isValid());
+        QVERIFY(QDateTime::fromString(oObject.value(QStringLiteral("nextUpdate")).toString(), Qt::ISODate)
+                    .isValid());
     }
 
     void notAPlugin()
@@ -103,8 +106,9 @@ private slots:
         WritePlugin(sPath, QStringLiteral("not a plugin"));
         Run oRun = Check({QStringLiteral("--json"), sPath});
         QCOMPARE(oRun.iExit, 2);
-        QCOMPARE(QJsonDocument::fromJson(oRun.sOut.toUtf8()).object().value(QStringLiteral("error")).toString(),
-                 QStringLiteral("not a valid plugin"));
+        QCOMPARE(
+            QJsonDocument::fromJson(oRun.sOut.toUtf8()).object().value(QStringLiteral("error")).toString(),
+            QStringLiteral("not a valid plugin"));
         QCOMPARE(Check({QStringLiteral("--version")}).sOut, QStringLiteral("orvane-check 1.0.171\n"));
     }
 };

@@ -83,13 +83,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("one long line") << Block(QByteArray("TWFu").repeated(20) + "\r\n") << QByteArray("Man").repeated(20);
+        QTest::newRow("one long line")
+            << Block(QByteArray("TWFu").repeated(20) + "\r\n") << QByteArray("Man").repeated(20);
         QTest::newRow("short lines") << Block("TW\r\nFu\r\n") << QByteArray("Man");
         QTest::newRow("blanks around the body") << Block("   TWFu  \r\n") << QByteArray("Man");
         QTest::newRow("missing padding") << Block("TWE\r\n") << QByteArray("Ma");
-        QTest::newRow("text around the block") << "junk\r\n" + Block("TWFu\r\n") + "\r\ntrailer" << QByteArray("Man");
-        QTest::newRow("LF-only block") << QByteArray("----- BEGIN ORVANE PLUGIN -----\nTWFu\n----- END ORVANE PLUGIN -----")
-                                       << QByteArray();
+        QTest::newRow("text around the block")
+            << "junk\r\n" + Block("TWFu\r\n") + "\r\ntrailer" << QByteArray("Man");
+        QTest::newRow("LF-only block")
+            << QByteArray("----- BEGIN ORVANE PLUGIN -----\nTWFu\n----- END ORVANE PLUGIN -----")
+            << QByteArray();
         QTest::newRow("no end line") << kBegin + "TWFu\r\n" << QByteArray();
         QTest::newRow("end before begin") << kEnd + "\r\n" + kBegin + "TWFu\r\n" << QByteArray();
         QTest::newRow("no armour") << QByteArray("TWFu") << QByteArray();

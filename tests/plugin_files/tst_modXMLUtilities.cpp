@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <csignal>
 #include <sys/resource.h>
 
@@ -133,8 +132,8 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << QString();
         QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80")
                                << QStringLiteral("caf\u00e9 \u20ac \U0001F600\r\n");
-        QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \x80 \x93q\x94")
-                                      << QStringLiteral("caf\u00e9 \u20ac \u201cq\u201d\r\n");
+        QTest::newRow("Windows-1252")
+            << QByteArray("caf\xe9 \x80 \x93q\x94") << QStringLiteral("caf\u00e9 \u20ac \u201cq\u201d\r\n");
     }
     void readFile()
     {
@@ -219,15 +218,20 @@ private slots:
 
         if (kDebugBuild) {
             const QStringList expectedOrder = {
-                QStringLiteral("LoadXMLFromFile: File "), QStringLiteral("LoadXMLFromFile: Data "),
+                QStringLiteral("LoadXMLFromFile: File "),
+                QStringLiteral("LoadXMLFromFile: Data "),
                 QStringLiteral("LoadXMLFromFile: Load1 False"),
                 QStringLiteral("LoadXMLFromFile: Not loaded - CrOp failed / resaving"),
-                QStringLiteral("LoadXMLFromFile: Reloaded "), QStringLiteral("LoadXMLFromFile: Data is now: "),
-                QStringLiteral("SaveXML: File "), QStringLiteral("SaveXML: Saved "),
-                QStringLiteral("LoadXMLFromFile: Saved "), QStringLiteral("LoadXMLFromFile: Attempt to reload"),
+                QStringLiteral("LoadXMLFromFile: Reloaded "),
+                QStringLiteral("LoadXMLFromFile: Data is now: "),
+                QStringLiteral("SaveXML: File "),
+                QStringLiteral("SaveXML: Saved "),
+                QStringLiteral("LoadXMLFromFile: Saved "),
+                QStringLiteral("LoadXMLFromFile: Attempt to reload"),
                 QStringLiteral("LoadXMLFromFile: Reloaded data: "),
                 QStringLiteral("LoadXMLFromFile: Data after CrOp to make usable: "),
-                QStringLiteral("LoadXMLFromFile: Finished loading ") + sPath + QStringLiteral(" (Success: True)")};
+                QStringLiteral("LoadXMLFromFile: Finished loading ") + sPath +
+                    QStringLiteral(" (Success: True)")};
             int iAt = 0;
             for (const QString& sLine : std::as_const(log)) {
                 if (iAt < expectedOrder.size() && sLine.startsWith(expectedOrder.at(iAt)))
@@ -245,8 +249,9 @@ private slots:
         QTest::addColumn<bool>("exists");
         QTest::newRow("neither") << QByteArray("just some text\r\n") << true;
         QTest::newRow("broken XML") << QByteArray("<orvane><plugin></orvane>") << true;
-        QTest::newRow("broken envelope") << QByteArray("----- BEGIN ORVANE PLUGIN -----\r\n!!!!\r\n----- END ORVANE PLUGIN -----\r\n")
-                                         << true;
+        QTest::newRow("broken envelope")
+            << QByteArray("----- BEGIN ORVANE PLUGIN -----\r\n!!!!\r\n----- END ORVANE PLUGIN -----\r\n")
+            << true;
         QTest::newRow("empty file") << QByteArray() << true;
         QTest::newRow("missing file") << QByteArray() << false;
     }
@@ -290,9 +295,10 @@ private slots:
         QTest::newRow("url address") << PluginPaths::kUrl << QStringLiteral("address") << 0
                                      << QStringLiteral("http://127.0.0.1/p?a=1&b=2");
         QTest::newRow("password") << PluginPaths::kPassword << QString() << 0 << QStringLiteral("pa55word");
-        QTest::newRow("second parameter") << PluginPaths::kParameter << QStringLiteral("name") << 1
-                                          << QStringLiteral("r");
-        QTest::newRow("parameter value") << PluginPaths::kParameter << QString() << 0 << QStringLiteral("x y");
+        QTest::newRow("second parameter")
+            << PluginPaths::kParameter << QStringLiteral("name") << 1 << QStringLiteral("r");
+        QTest::newRow("parameter value")
+            << PluginPaths::kParameter << QString() << 0 << QStringLiteral("x y");
         QTest::newRow("no third parameter") << PluginPaths::kParameter << QString() << 2 << QString();
         QTest::newRow("absent element") << PluginPaths::kCopyName << QString() << 0 << QString();
         QTest::newRow("absent attribute") << PluginPaths::kUrl << QStringLiteral("missing") << 0 << QString();
@@ -300,10 +306,10 @@ private slots:
         QTest::newRow("interval") << PluginPaths::kInterval << QString() << 0 << QStringLiteral("300");
         QTest::newRow("start marker") << QStringLiteral("//orvane/plugin/data/dataStart") << QString() << 0
                                       << QStringLiteral("<b>Price:</b> ");
-        QTest::newRow("empty marker") << QStringLiteral("//orvane/plugin/data/dataStart") << QString() << 1
-                                      << QString();
-        QTest::newRow("ignoreHTML with blanks") << PluginPaths::kData << QStringLiteral("ignoreHTML") << 1
-                                                << QStringLiteral("True");
+        QTest::newRow("empty marker")
+            << QStringLiteral("//orvane/plugin/data/dataStart") << QString() << 1 << QString();
+        QTest::newRow("ignoreHTML with blanks")
+            << PluginPaths::kData << QStringLiteral("ignoreHTML") << 1 << QStringLiteral("True");
         QTest::newRow("malformed path") << QStringLiteral("//orvane/plugin[") << QString() << 0 << QString();
     }
     void layoutsReadTheSame()
@@ -331,12 +337,14 @@ private slots:
         QCOMPARE(GetXMLValue(*oItem, PluginPaths::kItemDataEnd), QStringLiteral(" EUR<br>"));
         QCOMPARE(GetXMLNumber(*oItem, PluginPaths::kItemDataEnd, QStringLiteral("occurrence")), 2.0);
         QCOMPARE(CountNodes(*oItem, PluginPaths::kItemAlertChange), 2);
-        QCOMPARE(GetXMLValue(*oItem, PluginPaths::kItemAlertChange, QStringLiteral("min"), 0), QStringLiteral("5"));
+        QCOMPARE(GetXMLValue(*oItem, PluginPaths::kItemAlertChange, QStringLiteral("min"), 0),
+                 QStringLiteral("5"));
         QCOMPARE(CountNodes(*oItem, QStringLiteral("//vendor")), 0);
 
         // The item is a copy: changing it leaves the plugin alone.
         QVERIFY(SetXMLValue(*oItem, PluginPaths::kItemDescription, QStringLiteral("changed")));
-        QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//orvane/plugin/data/description")), QStringLiteral("Price"));
+        QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//orvane/plugin/data/description")),
+                 QStringLiteral("Price"));
 
         QVERIFY(GetXMLItemDocument(oDoc, PluginPaths::kData, 2) == nullptr);
         QVERIFY(GetXMLItemDocument(oDoc, QStringLiteral("//orvane/plugin/url/@address"), 0) == nullptr);
@@ -407,7 +415,8 @@ private slots:
         XmlDocument oDoc = Parse(kWizardLayout);
         QVERIFY(SetXMLValue(oDoc, PluginPaths::kVendor, value));
         QVERIFY(SetXMLValue(oDoc, PluginPaths::kUrl, value, QStringLiteral("address")));
-        pugi::xml_node previous = oDoc.select_node("//orvane/plugin/data").node().append_child("previousValue");
+        pugi::xml_node previous =
+            oDoc.select_node("//orvane/plugin/data").node().append_child("previousValue");
         previous.append_child(pugi::node_cdata).set_value(value.toUtf8().constData());
         SaveXML(oDoc, sPath);
 
@@ -421,8 +430,9 @@ private slots:
     void windows1252PlainFileIsStoredAsUtf8()
     {
         const QString sPath = PathOf(QStringLiteral("latin.orv"));
-        WriteBytes(sPath, "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<orvane><plugin><vendor>Caf\xe9 \x80"
-                          "</vendor><description>d</description><interval>60</interval></plugin></orvane>\r\n");
+        WriteBytes(sPath,
+                   "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<orvane><plugin><vendor>Caf\xe9 \x80"
+                   "</vendor><description>d</description><interval>60</interval></plugin></orvane>\r\n");
         XmlDocument oDoc;
         QVERIFY(LoadXMLFromFile(oDoc, sPath));
         QCOMPARE(GetXMLValue(oDoc, PluginPaths::kVendor), QStringLiteral("Caf\u00e9 \u20ac"));
@@ -440,12 +450,12 @@ private slots:
         QTest::newRow("all four") << QStringLiteral("<a href=\"x\">&</a>")
                                   << QStringLiteral("&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;")
                                   << QStringLiteral("<a href=\"x\">&</a>");
-        QTest::newRow("escaped twice") << QStringLiteral("&amp;") << QStringLiteral("&amp;amp;")
-                                       << QStringLiteral("&amp;");
-        QTest::newRow("markers") << QStringLiteral("<![CDATA[a]]>b]]>") << QStringLiteral("&lt;![CDATA[a]]&gt;b]]&gt;")
-                                 << QStringLiteral("ab");
-        QTest::newRow("nested markers") << QStringLiteral("]<![CDATA[]>") << QStringLiteral("]&lt;![CDATA[]&gt;")
-                                        << QString();
+        QTest::newRow("escaped twice")
+            << QStringLiteral("&amp;") << QStringLiteral("&amp;amp;") << QStringLiteral("&amp;");
+        QTest::newRow("markers") << QStringLiteral("<![CDATA[a]]>b]]>")
+                                 << QStringLiteral("&lt;![CDATA[a]]&gt;b]]&gt;") << QStringLiteral("ab");
+        QTest::newRow("nested markers")
+            << QStringLiteral("]<![CDATA[]>") << QStringLiteral("]&lt;![CDATA[]&gt;") << QString();
     }
     void escapeAndCdataMarkers()
     {

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #include "modUtilities.h"
 
 #include <QDir>
@@ -138,9 +137,10 @@ void tst_modUtilities::dateToEpochSecondsReadsFieldsOnly_data()
 
     const QDate day(1970, 1, 1);
     QTest::newRow("local") << QDateTime(day, QTime(1, 0), Qt::LocalTime) << 0;
-    QTest::newRow("UTC spec") << QDateTime(day, QTime(1, 0), Qt::UTC) << 0;
-    QTest::newRow("offset spec") << QDateTime(day, QTime(1, 0), Qt::OffsetFromUTC, 5 * 3600) << 0;
-    QTest::newRow("July in UTC spec") << QDateTime(QDate(2021, 7, 15), QTime(13, 0), Qt::UTC) << 1626350400;
+    QTest::newRow("UTC timeSpec") << QDateTime(day, QTime(1, 0), Qt::UTC) << 0;
+    QTest::newRow("offset timeSpec") << QDateTime(day, QTime(1, 0), Qt::OffsetFromUTC, 5 * 3600) << 0;
+    QTest::newRow("July in UTC timeSpec")
+        << QDateTime(QDate(2021, 7, 15), QTime(13, 0), Qt::UTC) << 1626350400;
     // Time stamps hold whole seconds: the fraction is dropped, not rounded
     // towards 1970.
     QTest::newRow("milliseconds") << QDateTime(day, QTime(1, 0, 0, 999), Qt::LocalTime) << 0;

@@ -10,7 +10,6 @@
 #include <QPair>
 #include <QString>
 #include <QTcpServer>
-
 #include <functional>
 
 class QTcpSocket;
@@ -21,9 +20,9 @@ class TestHttpServer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray target;               // path and query as sent
-        QByteArray path;                 // without the query
-        QByteArray query;                // without the "?"
+        QByteArray target;                     // path and query as sent
+        QByteArray path;                       // without the query
+        QByteArray query;                      // without the "?"
         QHash<QByteArray, QByteArray> headers; // names lower-cased
         QByteArray body;
     };
@@ -56,7 +55,8 @@ public:
     int RequestCount(const QByteArray& path) const;
     void ClearRequests() { cRequests.clear(); }
 
-    static Response Ok(const QByteArray& body, const QByteArray& contentType = QByteArrayLiteral("text/html"));
+    static Response Ok(const QByteArray& body,
+                       const QByteArray& contentType = QByteArrayLiteral("text/html"));
 
 private:
     void OnNewConnection();

@@ -14,7 +14,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTextStream>
-
 #include <memory>
 #include <vector>
 
@@ -109,12 +108,13 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Checks Orvane plugins once, as the program would, and prints the alert each would show.\n"
-                       "Exit status: 0 no alert, 1 at least one alert, 2 a file could not be loaded."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Checks Orvane plugins once, as the program would, and prints the alert each would show.\n"
+        "Exit status: 0 no alert, 1 at least one alert, 2 a file could not be loaded."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print one JSON object per file."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("Print one JSON object per file."));
     parser.addOption(jsonOption);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Plugin files (.orv) to check."),
                                  QStringLiteral("FILE.orv..."));
