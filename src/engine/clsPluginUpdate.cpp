@@ -132,7 +132,7 @@ void clsPlugin::Cycle::TestLogo()
     pugi::xml_node oLogo = p.oDocument.select_node("//orvane/plugin/logo").node();
     if (!oLogo)
         return;
-    pugi::xml_node oPrevious = EnsureChild(oLogo, "previousValue");
+    EnsureChild(oLogo, "previousValue");
     const QString sOld = GetXMLValue(p.oDocument, PluginPaths::kLogoPreviousValue);
     if (sCRC != sOld) {
         bLogoChanged = true;
@@ -143,7 +143,6 @@ void clsPlugin::Cycle::TestLogo()
         SetOrAppendChild(oLogo, "previousValue", sCRC);
         bNeedsSave = true;
     }
-    Q_UNUSED(oPrevious);
     DebugLog(u"CRC32 was " + sOld);
     DebugLog(u"CRC32 is " + sCRC);
 }
