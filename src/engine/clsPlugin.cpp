@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <cmath>
 
 namespace {
 
@@ -82,7 +81,7 @@ void clsPlugin::Reset()
 void clsPlugin::SetNextUpdate()
 {
     const double dInterval = GetXMLNumber(oDocument, PluginPaths::kInterval);
-    dNextUpdate = Now().addSecs(std::isfinite(dInterval) ? qint64(std::llround(dInterval)) : 0);
+    dNextUpdate = Now().addSecs(RoundHalfEven(dInterval));
 }
 
 bool clsPlugin::IsReady(bool bForcedUpdate) const
