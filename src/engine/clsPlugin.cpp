@@ -271,8 +271,7 @@ bool clsPlugin::AskQuestions(bool bAskAlways)
     pForm->SetTitle(sPluginTitle);
     pForm->SetURL(GetURL());
     pForm->SetDoNotAskAgain(GetXMLBoolean(oDocument, PluginPaths::kDoNotAskAgain));
-    const QString sCached = modConfiguration::GetImagesFolder() + sLogoFilename;
-    if (!sLogoFilename.isEmpty() && QFileInfo::exists(sCached))
+    if (const QString sCached = CachedLogoFile(); !sCached.isEmpty())
         pForm->SetLogo(sCached);
     else
         pForm->SetLogo(sLogoSource, sLogoFilename);
@@ -319,6 +318,14 @@ void clsPlugin::ApplyAnswers(XmlDocument& oDoc) const
             break;
         }
     }
+}
+
+QString clsPlugin::CachedLogoFile() const
+{
+    if (sLogoFilename.isEmpty())
+        return {};
+    const QString sCached = modConfiguration::GetImagesFolder() + sLogoFilename;
+    return QFileInfo::exists(sCached) ? sCached : QString();
 }
 
 void clsPlugin::DestroyInputForm()

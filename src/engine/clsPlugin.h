@@ -86,6 +86,8 @@ private:
     void ApplyAnswers(XmlDocument& oDoc) const;
     void PrepareRequest();
     void DestroyInputForm();
+    // The local copy of the logo in the images folder, when the plugin keeps one and it exists.
+    QString CachedLogoFile() const;
     QDateTime Now() const { return oContext.Now(); }
 
     EngineContext& oContext;

@@ -12,9 +12,7 @@
 #include "modUtilities.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <cmath>
-#include <limits>
+#include <memory>
 
 namespace {
 
@@ -122,12 +120,9 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
 void clsPlugin::Cycle::TestLogo()
 {
     bLogoTested = true;
-    const QString sCached = modConfiguration::GetImagesFolder() + p.sLogoFilename;
-    QString sCRC;
-    if (!p.sLogoFilename.isEmpty() && QFileInfo::exists(sCached))
-        sCRC = oWindow.SetLogo(sCached, {}, true);
-    else
-        sCRC = oWindow.SetLogo(p.sLogoSource, p.sLogoFilename, true);
+    const QString sCached = p.CachedLogoFile();
+    const QString sCRC = sCached.isEmpty() ? oWindow.SetLogo(p.sLogoSource, p.sLogoFilename, true)
+                                           : oWindow.SetLogo(sCached, {}, true);
 
     pugi::xml_node oLogo = p.oDocument.select_node("//orvane/plugin/logo").node();
     if (!oLogo)
@@ -282,13 +277,12 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const QString& sPage)
 
 void clsPlugin::Cycle::ShowLogo()
 {
-    const QString sCached = modConfiguration::GetImagesFolder() + p.sLogoFilename;
-    if (!p.sLogoFilename.isEmpty() && QFileInfo::exists(sCached))
-        oWindow.SetLogo(sCached);
-    else if (!p.sLogoFilename.isEmpty())
+    // Without a cache name the save name is empty, which stores nothing.
+    const QString sCached = p.CachedLogoFile();
+    if (sCached.isEmpty())
         oWindow.SetLogo(p.sLogoSource, p.sLogoFilename);
     else
-        oWindow.SetLogo(p.sLogoSource);
+        oWindow.SetLogo(sCached);
 }
 
 bool clsPlugin::Cycle::Finish()
