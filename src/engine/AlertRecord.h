@@ -8,11 +8,7 @@ class QNetworkAccessManager;
 // An alert kept in memory only: what a window would show.
 class AlertRecord : public AlertWindow {
 public:
-    struct Item {
-        QString sDescription;
-        QString sText;
-        int iPosition = 0;
-    };
+    using Item = AlertItem;
 
     AlertRecord(QNetworkAccessManager& oTransfer, bool bSticky);
 

@@ -9,6 +9,14 @@
 #include <QString>
 #include <memory>
 
+// One item of an alert as it was added: its name, its value and the
+// position that orders it among the others.
+struct AlertItem {
+    QString sDescription;
+    QString sText;
+    int iPosition = 0;
+};
+
 class AlertWindow {
 public:
     virtual ~AlertWindow() = default;

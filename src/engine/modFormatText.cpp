@@ -435,15 +435,19 @@ QStringList SplitEscaped(const QString& sText, const QString& sDelimiters, const
         words.append(sWord);
 
     if (bTrim) {
-        for (QString& sEach : words) {
-            qsizetype iBegin = 0;
-            qsizetype iEnd = sEach.size();
-            while (iBegin < iEnd && sEach.at(iBegin) == u' ')
-                ++iBegin;
-            while (iEnd > iBegin && sEach.at(iEnd - 1) == u' ')
-                --iEnd;
-            sEach = sEach.mid(iBegin, iEnd - iBegin);
-        }
+        for (QString& sEach : words)
+            sEach = TrimSpaces(sEach);
     }
     return words;
+}
+
+QString TrimSpaces(const QString& sText)
+{
+    qsizetype iBegin = 0;
+    qsizetype iEnd = sText.size();
+    while (iBegin < iEnd && sText.at(iBegin) == u' ')
+        ++iBegin;
+    while (iEnd > iBegin && sText.at(iEnd - 1) == u' ')
+        --iEnd;
+    return sText.mid(iBegin, iEnd - iBegin);
 }

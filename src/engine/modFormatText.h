@@ -44,3 +44,5 @@ QString TrimWhitespace(const QString& sText);
 // sEscape before a delimiter keeps that delimiter inside the word.
 QStringList SplitEscaped(const QString& sText, const QString& sDelimiters, const QString& sEscape,
                          bool bTrim);
+// Removes the spaces, and only the spaces, at both ends.
+QString TrimSpaces(const QString& sText);

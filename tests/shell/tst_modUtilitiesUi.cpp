@@ -1,3 +1,4 @@
+#include "MessageBoxDriver.h"
 #include "modUtilitiesUi.h"
 
 #include <QAbstractButton>
@@ -14,56 +15,6 @@
 #include <QWindow>
 
 namespace {
-
-// Answers the next modal message box with the given button and records what
-// it showed. A box without that button is rejected, so a fault never hangs
-// the test in a modal loop.
-class MessageBoxDriver {
-public:
-    struct Seen {
-        bool bSeen = false;
-        QString sObjectName;
-        QString sTitle;
-        QString sText;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QMessageBox::StandardButtons buttons;
-        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    };
-
-    explicit MessageBoxDriver(QMessageBox::StandardButton answer) : m_answer(answer)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Poll(); });
-        m_timer.start();
-    }
-
-    const Seen& seen() const { return m_seen; }
-
-private:
-    void Poll()
-    {
-        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!pBox)
-            return;
-        m_timer.stop();
-        m_seen.bSeen = true;
-        m_seen.sObjectName = pBox->objectName();
-        m_seen.sTitle = pBox->windowTitle();
-        m_seen.sText = pBox->text();
-        m_seen.icon = pBox->icon();
-        m_seen.buttons = pBox->standardButtons();
-        m_seen.defaultButton = pBox->standardButton(pBox->defaultButton());
-
-        if (QAbstractButton* pButton = pBox->button(m_answer))
-            QTest::mouseClick(pButton, Qt::LeftButton);
-        if (pBox->isVisible())
-            pBox->reject();
-    }
-
-    QTimer m_timer;
-    QMessageBox::StandardButton m_answer;
-    Seen m_seen;
-};
 
 bool WriteFile(const QString& sPath)
 {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "AlertWindow.h"
+
+class QNetworkAccessManager;
+
+// Makes the real alert windows for the update cycle: the animated popup or
+// the sticky window, hidden and empty.
+class AlertWindowMaker : public AlertWindowFactory {
+public:
+    explicit AlertWindowMaker(QNetworkAccessManager& oTransfer) : oTransfer(oTransfer) {}
+    std::unique_ptr<AlertWindow> CreateAlertWindow(bool bSticky) override;
+
+private:
+    QNetworkAccessManager& oTransfer;
+};

@@ -1,0 +1,110 @@
+#include "ScreenTwips.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kAlertPointSize = 8.25;
+
+QScreen* TrayScreen()
+{
+    return QGuiApplication::primaryScreen();
+}
+
+double TwipsPerPixel(bool bHorizontal)
+{
+    const QScreen* pScreen = TrayScreen();
+    const double dDpi =
+        pScreen ? (bHorizontal ? pScreen->logicalDotsPerInchX() : pScreen->logicalDotsPerInchY()) : 96.0;
+    return kTwipsPerInch / (dDpi > 0 ? dDpi : 96.0);
+}
+
+QRect ToTwips(const QRect& oPixels)
+{
+    return {PixelsToTwipsX(oPixels.x()), PixelsToTwipsY(oPixels.y()), PixelsToTwipsX(oPixels.width()),
+            PixelsToTwipsY(oPixels.height())};
+}
+
+QString FamilyOr(const QString& sFamily)
+{
+    if (QFontDatabase::hasFamily(sFamily))
+        return sFamily;
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+} // namespace
+
+double TwipsPerPixelX()
+{
+    return TwipsPerPixel(true);
+}
+
+double TwipsPerPixelY()
+{
+    return TwipsPerPixel(false);
+}
+
+int TwipsToPixelsX(int lTwips)
+{
+    return int(std::lround(lTwips / TwipsPerPixelX()));
+}
+
+int TwipsToPixelsY(int lTwips)
+{
+    return int(std::lround(lTwips / TwipsPerPixelY()));
+}
+
+int PixelsToTwipsX(int lPixels)
+{
+    return int(std::lround(lPixels * TwipsPerPixelX()));
+}
+
+int PixelsToTwipsY(int lPixels)
+{
+    return int(std::lround(lPixels * TwipsPerPixelY()));
+}
+
+QRect ScreenTwips()
+{
+    const QScreen* pScreen = TrayScreen();
+    return pScreen ? ToTwips(pScreen->geometry()) : QRect();
+}
+
+QRect WorkAreaTwips()
+{
+    const QScreen* pScreen = TrayScreen();
+    return pScreen ? ToTwips(pScreen->availableGeometry()) : QRect();
+}
+
+int TextWidthTwips(const QFont& oFont, const QString& sText)
+{
+    return PixelsToTwipsX(QFontMetrics(oFont).horizontalAdvance(sText));
+}
+
+int TextHeightTwips(const QFont& oFont, const QString& sText)
+{
+    const QFontMetrics metrics(oFont);
+    const int iLines = int(sText.count(u'\n')) + 1;
+    return PixelsToTwipsY(metrics.height() * iLines);
+}
+
+QFont AlertFont(bool bBold)
+{
+    QFont oFont(FamilyOr(QStringLiteral("Verdana")));
+    oFont.setPointSizeF(kAlertPointSize);
+    oFont.setBold(bBold);
+    return oFont;
+}
+
+QFont ExtraTextFont()
+{
+    QFont oFont(FamilyOr(QStringLiteral("Tahoma")));
+    oFont.setPointSizeF(kAlertPointSize);
+    oFont.setUnderline(true);
+    return oFont;
+}

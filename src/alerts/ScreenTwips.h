@@ -1,0 +1,31 @@
+#pragma once
+
+// Window geometry is kept in twips (1440 per inch), as the plugin files and
+// settings store it, and turned into pixels with the screen's DPI.
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+double TwipsPerPixelX();
+double TwipsPerPixelY();
+
+int TwipsToPixelsX(int lTwips);
+int TwipsToPixelsY(int lTwips);
+int PixelsToTwipsX(int lPixels);
+int PixelsToTwipsY(int lPixels);
+
+// The screen that holds the tray: the whole screen and the part of it the
+// panels leave free, in twips.
+QRect ScreenTwips();
+QRect WorkAreaTwips();
+
+// Text measured in a font, in twips.
+int TextWidthTwips(const QFont& oFont, const QString& sText);
+int TextHeightTwips(const QFont& oFont, const QString& sText);
+
+// Verdana 8.25 where it is installed, else the desktop's sans-serif at the
+// same size: the windows were laid out for a wide, legible face.
+QFont AlertFont(bool bBold);
+// Tahoma 8.25 underlined, or the sans-serif stand-in.
+QFont ExtraTextFont();

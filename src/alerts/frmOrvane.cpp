@@ -1,0 +1,239 @@
+#include "frmOrvane.h"
+
+#include "AlertItemsGrid.h"
+#include "PictureBoxWidget.h"
+#include "ScreenTwips.h"
+#include "frmStickyOrvane.h"
+#include "modConfiguration.h"
+#include "modHttp.h"
+#include "modOrvane.h"
+#include "modUtilitiesUi.h"
+#include "modXPTheme.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+constexpr int kDwellTicks = 400;
+// Up to 8 steps of 15 twips: at most 120 twips a tick.
+constexpr int kSlideSteps = 8;
+constexpr int kSlideStep = 15;
+// Between 10 and 16 ms keeps the speed and the dwell the popups were made for.
+constexpr int kTickMilliseconds = 15;
+constexpr int kTitleLeft = 30;
+constexpr int kTitleHeight = 270;
+constexpr int kExtraTextLeft = 150;
+constexpr int kBarLeft = 240;
+constexpr int kBarHeight = 225;
+
+void PlaceTwips(QWidget* pWidget, int lLeft, int lTop, int lWidth, int lHeight)
+{
+    pWidget->setGeometry(TwipsToPixelsX(lLeft), TwipsToPixelsY(lTop), TwipsToPixelsX(lWidth),
+                         TwipsToPixelsY(lHeight));
+}
+
+} // namespace
+
+frmOrvane::frmOrvane(QNetworkAccessManager& oTransfer)
+    : AlertWindowBase(oTransfer, QSize(1185, 30),
+                      Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint),
+      fraTitle(new QFrame(this)), lblTitle(new QLabel(fraTitle)), pgbTimeRemaining(new QProgressBar(this)),
+      cmdClose(new QPushButton(QStringLiteral("&Close"), this)), tmrAnimate(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmOrvane"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    fraTitle->setObjectName(QStringLiteral("fraTitle"));
+    fraTitle->setFrameShape(QFrame::NoFrame);
+    fraTitle->setAutoFillBackground(true);
+    QPalette oDark = fraTitle->palette();
+    oDark.setColor(QPalette::Window, QColor(55, 55, 55));
+    oDark.setColor(QPalette::WindowText, Qt::white);
+    fraTitle->setPalette(oDark);
+    PlaceTwips(fraTitle, 0, 0, 6495, kTitleHeight);
+
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setTextFormat(Qt::PlainText);
+    PlaceTwips(lblTitle, kTitleLeft, 30, 6375, 255);
+
+    picLogo->MoveToTwips(120, 360);
+    picSponsor->MoveToTwips(120, 360);
+    PlaceTwips(lblExtraText, kExtraTextLeft, 480, 3855, 255);
+    PlaceTwips(flxGrid, kGridLeft, 600, 3855, 795);
+
+    pgbTimeRemaining->setObjectName(QStringLiteral("pgbTimeRemaining"));
+    pgbTimeRemaining->setTextVisible(false);
+    PlaceTwips(pgbTimeRemaining, kBarLeft, 1560, 3975, kBarHeight);
+    pgbTimeRemaining->hide();
+
+    // Never seen: the popup takes no focus. It keeps the window's own way
+    // of closing early, as the end of the dwell does.
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setDefault(true);
+    cmdClose->hide();
+    connect(cmdClose, &QPushButton::clicked, this, [this] { CloseWindow(); });
+
+    tmrAnimate->setObjectName(QStringLiteral("tmrAnimate"));
+    tmrAnimate->setTimerType(Qt::PreciseTimer);
+    tmrAnimate->setInterval(kTickMilliseconds);
+    connect(tmrAnimate, &QTimer::timeout, this, &frmOrvane::AnimateStep);
+
+    ApplyButtonTheme(this);
+    WatchClicks();
+}
+
+void frmOrvane::TitleChanged()
+{
+    lblTitle->setText(sTitle);
+}
+
+void frmOrvane::animate()
+{
+    if (bClosing || tmrAnimate->isActive())
+        return;
+    LayoutWindow();
+    if (!PlaceWindow())
+        return;
+
+    SetWindowTopMost(this, false);
+    iDwellTicks = TimeMultiplier > 0 ? kDwellTicks * TimeMultiplier : kDwellTicks;
+    iTicks = 0;
+    pgbTimeRemaining->setMaximum(iDwellTicks);
+    pgbTimeRemaining->setValue(iDwellTicks);
+    tmrAnimate->start();
+    bPlaced = true;
+    modOrvane::PopupPlaced();
+    if (!DoNotCountAsDisplayedAlert)
+        modConfiguration::CountDisplayedAlert(false);
+}
+
+void frmOrvane::LayoutWindow()
+{
+    const int lLabelWidth = TextWidthTwips(font(), sTitle);
+    PlaceTwips(lblTitle, kTitleLeft, 30, lLabelWidth, 255);
+    int lFrameWidth = lLabelWidth + 2 * kTitleLeft + 90;
+    int lRunning = std::max(lFrameWidth, 0);
+
+    const ContentLayout oContent = LayoutContent(kExtraTextLeft);
+    lRunning = std::max(lRunning, oContent.lPicturesWidth);
+    lRunning = std::max(lRunning, oContent.lExtraTextWidth);
+    PlaceGrid(oContent.lGridTop, oContent.lGridWidth, oContent.lGridHeight);
+    lRunning = std::max(lRunning, oContent.lGridWidth + 2 * kGridLeft + 90);
+
+    const int lGridBottom = oContent.lGridTop + oContent.lGridHeight;
+    const int lBarWidth = lRunning - kBarLeft - 180;
+    if (bShowProgressBar) {
+        PlaceTwips(pgbTimeRemaining, kBarLeft, lGridBottom + 120, lBarWidth, kBarHeight);
+        lHeight = lGridBottom + kBarHeight + 240 + 90;
+    } else {
+        PlaceTwips(pgbTimeRemaining, kBarLeft, pgbTimeRemaining->y(), lBarWidth, kBarHeight);
+        lHeight = lGridBottom + 120 + 90;
+    }
+    if (numberOfItems() == 0)
+        lHeight -= 120 + oContent.lGridHeight;
+
+    lWidth = lRunning;
+    lFrameWidth = lWidth;
+    // Wider than 99 % of half the screen: cut to 98 %. The title strip and
+    // the grid keep their widths; the window's edge cuts them.
+    if (lWidth > iMaxWidth - iMaxWidth / 100)
+        lWidth = iMaxWidth - 2 * (iMaxWidth / 100);
+
+    PlaceTwips(fraTitle, 0, 0, lFrameWidth, kTitleHeight);
+    setFixedSize(TwipsToPixelsX(lWidth), TwipsToPixelsY(lHeight));
+}
+
+bool frmOrvane::PlaceWindow()
+{
+    const QRect oScreen = ScreenTwips();
+    const int lStackBottom = modOrvane::StackBottom();
+    lTargetTop = lStackBottom - lHeight;
+    // Only a popup that would be the only one may reach above the screen.
+    if (lTargetTop < oScreen.top() && modOrvane::DisplayedPopups() > 0) {
+        modOrvane::QueuePopup(this);
+        return false;
+    }
+    lStartTop = lStackBottom;
+    MoveToTwips(modOrvane::WorkAreaRight() - lWidth - oScreen.width() / 100,
+                oScreen.top() + oScreen.height());
+    if (lTargetTop < lStackBottom)
+        modOrvane::SetStackBottom(lTargetTop);
+    pgbTimeRemaining->setVisible(bShowProgressBar);
+    return true;
+}
+
+void frmOrvane::MoveToTwips(int lNewLeft, int lNewTop)
+{
+    lLeft = lNewLeft;
+    lTop = lNewTop;
+    move(TwipsToPixelsX(lLeft), TwipsToPixelsY(lTop));
+}
+
+void frmOrvane::AnimateStep()
+{
+    const QRect oScreen = ScreenTwips();
+    if (lTop == oScreen.top() + oScreen.height())
+        MoveToTwips(lLeft, lStartTop);
+
+    if (lTop > lTargetTop) {
+        int lNewTop = lTop;
+        for (int i = 0; i < kSlideSteps && lNewTop > lTargetTop; ++i)
+            lNewTop -= kSlideStep;
+        MoveToTwips(lLeft, lNewTop);
+    } else if (iTicks < iDwellTicks) {
+        ++iTicks;
+        if (iTicks % 10 == 0)
+            pgbTimeRemaining->setValue(pgbTimeRemaining->maximum() - iTicks);
+    } else {
+        CloseWindow();
+    }
+}
+
+void frmOrvane::CloseWindow()
+{
+    if (bClosing)
+        return;
+    bClosing = true;
+    tmrAnimate->stop();
+    hide();
+    if (bPlaced)
+        modOrvane::PopupClosed();
+    deleteLater();
+}
+
+void frmOrvane::goURL()
+{
+    LaunchInBrowser(sGoURL);
+    CloseWindow();
+}
+
+void frmOrvane::ContentClicked(Qt::MouseButton button)
+{
+    if (bClosing)
+        return;
+    if (button != Qt::RightButton) {
+        goURL();
+        return;
+    }
+    // The user wants to keep this alert: the same content in a sticky
+    // window, which was counted already as this popup.
+    std::unique_ptr<AlertWindowBase> oSticky = modOrvane::CloneAlertWindow(*this, true);
+    static_cast<frmStickyOrvane*>(oSticky.release())->animate(0, true);
+    CloseWindow();
+}
+
+void frmOrvane::paintEvent(QPaintEvent* pEvent)
+{
+    AlertWindowBase::paintEvent(pEvent);
+    // The thin dark edge of a notification, matching the title strip.
+    QPainter painter(this);
+    painter.setPen(QColor(55, 55, 55));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

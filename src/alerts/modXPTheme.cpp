@@ -1,0 +1,36 @@
+#include "modXPTheme.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStyle>
+
+bool ThemesActive()
+{
+    const QStyle* pStyle = QApplication::style();
+    if (!pStyle)
+        return false;
+    const QString sName = pStyle->name().toLower();
+    return sName != u"fusion" && sName != u"windows";
+}
+
+void ApplyButtonTheme(QWidget* pWindow)
+{
+    if (!pWindow)
+        return;
+    const bool bThemed = ThemesActive();
+    const auto cButtons = pWindow->findChildren<QPushButton*>();
+    for (QPushButton* pButton : cButtons) {
+        if (bThemed) {
+            pButton->setStyleSheet({});
+            continue;
+        }
+        pButton->setStyleSheet(QStringLiteral(
+            "QPushButton { background: rgb(239, 239, 239); border: 1px solid rgb(160, 160, 160);"
+            " padding: 2px 10px; }"
+            "QPushButton:default { border: 1px solid rgb(90, 90, 90); }"
+            "QPushButton:hover { background: rgb(229, 241, 251); border-color: rgb(0, 120, 215); }"
+            "QPushButton:pressed { background: rgb(204, 228, 247); }"
+            "QPushButton:disabled { color: rgb(160, 160, 160); border-color: rgb(204, 204, 204); }"
+            "QPushButton:focus { border-color: rgb(0, 120, 215); }"));
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+// True when the desktop's own style draws the buttons (a native or desktop
+// theme); Qt's plain built-in styles do not count.
+bool ThemesActive();
+
+// Every window calls this on itself when it is built: its push buttons get
+// our flat look on light grey, unless the desktop's style draws them.
+void ApplyButtonTheme(QWidget* pWindow);

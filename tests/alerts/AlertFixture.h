@@ -1,0 +1,48 @@
+#pragma once
+
+// What the alert window tests share: the browser stand-in, a logo drawn for
+// the tests, and ways to drive a popup's ticks without waiting for them.
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class AlertWindowBase;
+class frmOrvane;
+class QWidget;
+
+// Takes the place of the web browser: records every address opened.
+class BrowserRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    BrowserRecorder();
+    ~BrowserRecorder() override;
+
+    QList<QUrl> cOpened;
+
+public slots:
+    void open(const QUrl& oUrl) { cOpened.append(oUrl); }
+};
+
+// A small logo like the ones plugins carry, drawn here.
+QImage DrawLogo();
+// The logo saved as a PNG file in sFolder; the path.
+QString WriteLogo(const QString& sFolder);
+
+// A weather alert as a plugin would fill it: title, logo, the time, and
+// three items, one of them long enough to wrap.
+void FillRealisticAlert(AlertWindowBase& oWindow, const QString& sFolder);
+
+// Stops the popup's own timer so that the test gives the ticks.
+void FreezeTicks(frmOrvane* pPopup);
+// Ticks until the popup has slid to its place; the ticks it took.
+int TickUntilArrived(frmOrvane* pPopup);
+
+// Lets closed windows go away.
+void DeleteClosedWindows();
+
+// A window's outer edges in pixels.
+int BottomEdge(const QWidget* pWindow);

@@ -1,0 +1,33 @@
+#include "MessageBoxDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+MessageBoxDriver::MessageBoxDriver(QMessageBox::StandardButton answer) : m_answer(answer)
+{
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Poll(); });
+    m_timer.start();
+}
+
+void MessageBoxDriver::Poll()
+{
+    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!pBox || !pBox->isVisible())
+        return;
+    m_seen.bSeen = true;
+    m_seen.sObjectName = pBox->objectName();
+    m_seen.sTitle = pBox->windowTitle();
+    m_seen.sText = pBox->text();
+    m_seen.icon = pBox->icon();
+    m_seen.buttons = pBox->standardButtons();
+    m_seen.defaultButton = pBox->standardButton(pBox->defaultButton());
+    ++m_iAnswered;
+
+    if (QAbstractButton* pButton = pBox->button(m_answer))
+        QTest::mouseClick(pButton, Qt::LeftButton);
+    if (pBox->isVisible())
+        pBox->reject();
+}

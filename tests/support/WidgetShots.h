@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Saves what the window shows as <build folder>/screenshots/<name>.png, for a
+// person to look at; returns the path, or "" when it could not be written.
+QString SaveScreenshot(QWidget* pWindow, const QString& sName);
