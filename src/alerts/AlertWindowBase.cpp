@@ -3,6 +3,7 @@
 #include "AlertItemsGrid.h"
 #include "PictureBoxWidget.h"
 #include "ScreenTwips.h"
+#include "modXPTheme.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -17,13 +18,7 @@ AlertWindowBase::AlertWindowBase(QNetworkAccessManager& oTransfer, const QSize& 
       flxGrid(new AlertItemsGrid(this)), iMaxWidth(ScreenTwips().width() / 2)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
-    setAutoFillBackground(true);
-    QPalette oPalette = palette();
-    oPalette.setColor(QPalette::Window, Qt::white);
-    oPalette.setColor(QPalette::Base, Qt::white);
-    oPalette.setColor(QPalette::WindowText, Qt::black);
-    oPalette.setColor(QPalette::Text, Qt::black);
-    setPalette(oPalette);
+    UseWhiteBackground(this);
     setFont(AlertFont(true));
 
     picLogo->setObjectName(QStringLiteral("picLogo"));
@@ -172,8 +167,7 @@ AlertWindowBase::ContentLayout AlertWindowBase::LayoutContent(int lExtraTextLeft
         const int lLabelHeight = 255;
         oLayout.lExtraTextWidth = TextWidthTwips(lblExtraText->font(), sExtraText);
         lblExtraText->setText(sExtraText);
-        lblExtraText->setGeometry(TwipsToPixelsX(lExtraTextLeft), TwipsToPixelsY(lLabelTop),
-                                  TwipsToPixelsX(oLayout.lExtraTextWidth), TwipsToPixelsY(lLabelHeight));
+        SetGeometryTwips(lblExtraText, lExtraTextLeft, lLabelTop, oLayout.lExtraTextWidth, lLabelHeight);
         lblExtraText->show();
         oLayout.lGridTop = lLabelTop + lLabelHeight + 120;
     } else {

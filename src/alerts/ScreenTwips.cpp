@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -67,6 +68,12 @@ int PixelsToTwipsX(int lPixels)
 int PixelsToTwipsY(int lPixels)
 {
     return int(std::lround(lPixels * TwipsPerPixelY()));
+}
+
+void SetGeometryTwips(QWidget* pWidget, int lLeft, int lTop, int lWidth, int lHeight)
+{
+    pWidget->setGeometry(TwipsToPixelsX(lLeft), TwipsToPixelsY(lTop), TwipsToPixelsX(lWidth),
+                         TwipsToPixelsY(lHeight));
 }
 
 QRect ScreenTwips()

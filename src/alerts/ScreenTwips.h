@@ -15,6 +15,11 @@ int TwipsToPixelsY(int lTwips);
 int PixelsToTwipsX(int lPixels);
 int PixelsToTwipsY(int lPixels);
 
+class QWidget;
+
+// Places a child widget, in twips.
+void SetGeometryTwips(QWidget* pWidget, int lLeft, int lTop, int lWidth, int lHeight);
+
 // The screen that holds the tray: the whole screen and the part of it the
 // panels leave free, in twips.
 QRect ScreenTwips();

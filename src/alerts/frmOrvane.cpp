@@ -30,13 +30,8 @@ constexpr int kTitleLeft = 30;
 constexpr int kTitleHeight = 270;
 constexpr int kExtraTextLeft = 150;
 constexpr int kBarLeft = 240;
+constexpr int kBarTop = 1560;
 constexpr int kBarHeight = 225;
-
-void PlaceTwips(QWidget* pWidget, int lLeft, int lTop, int lWidth, int lHeight)
-{
-    pWidget->setGeometry(TwipsToPixelsX(lLeft), TwipsToPixelsY(lTop), TwipsToPixelsX(lWidth),
-                         TwipsToPixelsY(lHeight));
-}
 
 } // namespace
 
@@ -57,20 +52,20 @@ frmOrvane::frmOrvane(QNetworkAccessManager& oTransfer)
     oDark.setColor(QPalette::Window, QColor(55, 55, 55));
     oDark.setColor(QPalette::WindowText, Qt::white);
     fraTitle->setPalette(oDark);
-    PlaceTwips(fraTitle, 0, 0, 6495, kTitleHeight);
+    SetGeometryTwips(fraTitle, 0, 0, 6495, kTitleHeight);
 
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setTextFormat(Qt::PlainText);
-    PlaceTwips(lblTitle, kTitleLeft, 30, 6375, 255);
+    SetGeometryTwips(lblTitle, kTitleLeft, 30, 6375, 255);
 
     picLogo->MoveToTwips(120, 360);
     picSponsor->MoveToTwips(120, 360);
-    PlaceTwips(lblExtraText, kExtraTextLeft, 480, 3855, 255);
-    PlaceTwips(flxGrid, kGridLeft, 600, 3855, 795);
+    SetGeometryTwips(lblExtraText, kExtraTextLeft, 480, 3855, 255);
+    SetGeometryTwips(flxGrid, kGridLeft, 600, 3855, 795);
 
     pgbTimeRemaining->setObjectName(QStringLiteral("pgbTimeRemaining"));
     pgbTimeRemaining->setTextVisible(false);
-    PlaceTwips(pgbTimeRemaining, kBarLeft, 1560, 3975, kBarHeight);
+    SetGeometryTwips(pgbTimeRemaining, kBarLeft, kBarTop, 3975, kBarHeight);
     pgbTimeRemaining->hide();
 
     // Never seen: the popup takes no focus. It keeps the window's own way
@@ -117,7 +112,7 @@ void frmOrvane::animate()
 void frmOrvane::LayoutWindow()
 {
     const int lLabelWidth = TextWidthTwips(font(), sTitle);
-    PlaceTwips(lblTitle, kTitleLeft, 30, lLabelWidth, 255);
+    SetGeometryTwips(lblTitle, kTitleLeft, 30, lLabelWidth, 255);
     int lFrameWidth = lLabelWidth + 2 * kTitleLeft + 90;
     int lRunning = std::max(lFrameWidth, 0);
 
@@ -130,10 +125,10 @@ void frmOrvane::LayoutWindow()
     const int lGridBottom = oContent.lGridTop + oContent.lGridHeight;
     const int lBarWidth = lRunning - kBarLeft - 180;
     if (bShowProgressBar) {
-        PlaceTwips(pgbTimeRemaining, kBarLeft, lGridBottom + 120, lBarWidth, kBarHeight);
+        SetGeometryTwips(pgbTimeRemaining, kBarLeft, lGridBottom + 120, lBarWidth, kBarHeight);
         lHeight = lGridBottom + kBarHeight + 240 + 90;
     } else {
-        PlaceTwips(pgbTimeRemaining, kBarLeft, pgbTimeRemaining->y(), lBarWidth, kBarHeight);
+        SetGeometryTwips(pgbTimeRemaining, kBarLeft, kBarTop, lBarWidth, kBarHeight);
         lHeight = lGridBottom + 120 + 90;
     }
     if (numberOfItems() == 0)
@@ -146,7 +141,7 @@ void frmOrvane::LayoutWindow()
     if (lWidth > iMaxWidth - iMaxWidth / 100)
         lWidth = iMaxWidth - 2 * (iMaxWidth / 100);
 
-    PlaceTwips(fraTitle, 0, 0, lFrameWidth, kTitleHeight);
+    SetGeometryTwips(fraTitle, 0, 0, lFrameWidth, kTitleHeight);
     setFixedSize(TwipsToPixelsX(lWidth), TwipsToPixelsY(lHeight));
 }
 

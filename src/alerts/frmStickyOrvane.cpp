@@ -35,10 +35,8 @@ frmStickyOrvane::frmStickyOrvane(QNetworkAccessManager& oTransfer)
 
     picLogo->MoveToTwips(120, 120);
     picSponsor->MoveToTwips(120, 120);
-    lblExtraText->setGeometry(TwipsToPixelsX(120), TwipsToPixelsY(360), TwipsToPixelsX(6015),
-                              TwipsToPixelsY(255));
-    flxGrid->setGeometry(TwipsToPixelsX(kGridLeft), TwipsToPixelsY(1320), TwipsToPixelsX(3855),
-                         TwipsToPixelsY(1095));
+    SetGeometryTwips(lblExtraText, 120, 360, 6015, 255);
+    SetGeometryTwips(flxGrid, kGridLeft, 1320, 3855, 1095);
 
     statBar->setObjectName(QStringLiteral("statBar"));
     statBar->setSizeGripEnabled(false);

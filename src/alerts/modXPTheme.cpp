@@ -1,6 +1,7 @@
 #include "modXPTheme.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyle>
 
@@ -33,4 +34,15 @@ void ApplyButtonTheme(QWidget* pWindow)
             "QPushButton:disabled { color: rgb(160, 160, 160); border-color: rgb(204, 204, 204); }"
             "QPushButton:focus { border-color: rgb(0, 120, 215); }"));
     }
+}
+
+void UseWhiteBackground(QWidget* pWindow)
+{
+    pWindow->setAutoFillBackground(true);
+    QPalette oPalette = pWindow->palette();
+    oPalette.setColor(QPalette::Window, Qt::white);
+    oPalette.setColor(QPalette::Base, Qt::white);
+    oPalette.setColor(QPalette::WindowText, Qt::black);
+    oPalette.setColor(QPalette::Text, Qt::black);
+    pWindow->setPalette(oPalette);
 }

@@ -9,3 +9,7 @@ bool ThemesActive();
 // Every window calls this on itself when it is built: its push buttons get
 // our flat look on light grey, unless the desktop's style draws them.
 void ApplyButtonTheme(QWidget* pWindow);
+
+// The program's windows are white with black text, whatever the desktop's
+// colours.
+void UseWhiteBackground(QWidget* pWindow);
