@@ -116,6 +116,17 @@ std::unique_ptr<AlertWindowBase> CloneAlertWindow(const AlertWindowBase& oSource
     return oCopy;
 }
 
+frmStickyOrvane* FindVisibleStickyWindow(qint16 iPluginID)
+{
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        auto* pSticky = qobject_cast<frmStickyOrvane*>(pWindow);
+        if (pSticky && pSticky->isVisible() && pSticky->iPluginID == iPluginID)
+            return pSticky;
+    }
+    return nullptr;
+}
+
 void CloseAllAlertWindows()
 {
     Placement& oState = State();

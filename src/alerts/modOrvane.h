@@ -3,10 +3,12 @@
 // Where popups go: one stack above the tray for the whole program, and the
 // popups that wait until the screen is free again. Positions in twips.
 
+#include <QtGlobal>
 #include <memory>
 
 class AlertWindowBase;
 class frmOrvane;
+class frmStickyOrvane;
 
 namespace modOrvane {
 
@@ -33,6 +35,9 @@ void ShowQueuedPopups();
 // content: title, logo picture, items, address, last update, extra text and
 // the two counting fields. The plugin id stays 0.
 std::unique_ptr<AlertWindowBase> CloneAlertWindow(const AlertWindowBase& oSource, bool bSticky);
+
+// The plugin's sticky window that is open now, or null.
+frmStickyOrvane* FindVisibleStickyWindow(qint16 iPluginID);
 
 // At exit: every alert window that belongs to itself (shown or waiting) goes.
 void CloseAllAlertWindows();

@@ -1,0 +1,196 @@
+#include "PluginTreeWidget.h"
+
+#include "ScreenTwips.h"
+#include "TreePictures.h"
+
+#include <QHeaderView>
+
+namespace {
+
+constexpr int kIndentationTwips = 400;
+const QColor kRootColour(0, 0, 128);
+const QColor kNotActiveColour(128, 128, 128);
+const QString kOpen = QStringLiteral("Open");
+const QString kClosed = QStringLiteral("Closed");
+
+// Titles are sorted as people read them, whatever their case: "acme" beside
+// "Acme", not after "Zeta".
+class PluginNodeItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem& oOther) const override
+    {
+        const QString sMine = text(0);
+        const QString sTheirs = oOther.text(0);
+        const int iOrder = QString::compare(sMine, sTheirs, Qt::CaseInsensitive);
+        return iOrder != 0 ? iOrder < 0 : sMine < sTheirs;
+    }
+};
+
+} // namespace
+
+const QString PluginTreeWidget::kActiveRoot = QStringLiteral("Active plugins");
+const QString PluginTreeWidget::kNotActiveRoot = QStringLiteral("Non-active plugins");
+
+PluginTreeWidget::PluginTreeWidget(QWidget* pParent)
+    : QTreeWidget(pParent), pActiveRoot(new PluginNodeItem(this)), pNotActiveRoot(new PluginNodeItem(this))
+{
+    setObjectName(QStringLiteral("tvwPlugins"));
+    setColumnCount(1);
+    header()->hide();
+    setRootIsDecorated(true);
+    setIndentation(TwipsToPixelsX(kIndentationTwips));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    // The branches show an open or a closed folder as the user opens and
+    // closes them.
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* pItem) {
+        if (IsRootNode(pItem))
+            SetPicture(pItem, kOpen);
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* pItem) {
+        if (IsRootNode(pItem))
+            SetPicture(pItem, kClosed);
+    });
+
+    QFont oRootFont = font();
+    oRootFont.setBold(true);
+    for (QTreeWidgetItem* pRoot : {pActiveRoot, pNotActiveRoot}) {
+        const QString& sName = pRoot == pActiveRoot ? kActiveRoot : kNotActiveRoot;
+        pRoot->setText(0, sName);
+        pRoot->setData(0, kKeyRole, sName);
+        pRoot->setForeground(0, kRootColour);
+        pRoot->setFont(0, oRootFont);
+        SetPicture(pRoot, kClosed);
+        pRoot->setExpanded(true);
+    }
+    // "Active plugins" sorts before "Non-active plugins", so the branches
+    // keep their order while the plugins inside them are sorted.
+    setSortingEnabled(true);
+    sortByColumn(0, Qt::AscendingOrder);
+}
+
+PluginTreeWidget::~PluginTreeWidget() = default;
+
+QTreeWidgetItem* PluginTreeWidget::Root(Branch branch) const
+{
+    return branch == Branch::Active ? pActiveRoot : pNotActiveRoot;
+}
+
+void PluginTreeWidget::SetPicture(QTreeWidgetItem* pItem, const QString& sPicture)
+{
+    pItem->setData(0, kPictureRole, sPicture);
+    pItem->setIcon(0, TreePicture(sPicture));
+}
+
+void PluginTreeWidget::AddNode(Branch branch, const QString& sKey, const QString& sTitle,
+                               const QString& sPicture)
+{
+    QTreeWidgetItem* pRoot = Root(branch);
+    auto* pItem = new PluginNodeItem();
+    pItem->setText(0, sTitle);
+    pItem->setData(0, kKeyRole, sKey);
+    SetPicture(pItem, sPicture);
+    if (branch == Branch::NotActive)
+        pItem->setForeground(0, kNotActiveColour);
+    pRoot->addChild(pItem);
+    pItem->setExpanded(true);
+    pRoot->sortChildren(0, Qt::AscendingOrder);
+}
+
+QTreeWidgetItem* PluginTreeWidget::FindNode(const QString& sKey) const
+{
+    for (QTreeWidgetItem* pRoot : {pActiveRoot, pNotActiveRoot}) {
+        if (KeyOf(pRoot) == sKey)
+            return pRoot;
+        for (int i = 0; i < pRoot->childCount(); ++i) {
+            if (KeyOf(pRoot->child(i)) == sKey)
+                return pRoot->child(i);
+        }
+    }
+    return nullptr;
+}
+
+void PluginTreeWidget::RemoveNodeByKey(const QString& sKey)
+{
+    QTreeWidgetItem* pItem = FindNode(sKey);
+    // The branches themselves are never removed.
+    if (pItem && !IsRootNode(pItem))
+        delete pItem;
+}
+
+void PluginTreeWidget::SetNodeText(const QString& sKey, const QString& sText)
+{
+    QTreeWidgetItem* pItem = FindNode(sKey);
+    if (!pItem || pItem->text(0) == sText)
+        return;
+    pItem->setText(0, sText);
+    if (QTreeWidgetItem* pRoot = pItem->parent())
+        pRoot->sortChildren(0, Qt::AscendingOrder);
+}
+
+void PluginTreeWidget::SetNodePicture(const QString& sKey, const QString& sPicture)
+{
+    if (QTreeWidgetItem* pItem = FindNode(sKey))
+        SetPicture(pItem, sPicture);
+}
+
+void PluginTreeWidget::SetNodeGrey(const QString& sKey, bool bGrey)
+{
+    if (QTreeWidgetItem* pItem = FindNode(sKey))
+        pItem->setForeground(0, bGrey ? QBrush(kNotActiveColour) : QBrush());
+}
+
+void PluginTreeWidget::SetNodeBold(const QString& sKey, bool bBold)
+{
+    if (QTreeWidgetItem* pItem = FindNode(sKey)) {
+        QFont oFont = pItem->font(0);
+        oFont.setBold(bBold);
+        pItem->setFont(0, oFont);
+    }
+}
+
+QStringList PluginTreeWidget::NodeKeys(Branch branch) const
+{
+    const QTreeWidgetItem* pRoot = Root(branch);
+    QStringList cKeys;
+    for (int i = 0; i < pRoot->childCount(); ++i)
+        cKeys << KeyOf(pRoot->child(i));
+    return cKeys;
+}
+
+QString PluginTreeWidget::KeyOf(const QTreeWidgetItem* pItem)
+{
+    return pItem ? pItem->data(0, kKeyRole).toString() : QString();
+}
+
+bool PluginTreeWidget::IsActiveNode(const QTreeWidgetItem* pItem)
+{
+    // A plugin of the active branch: its path begins with the branch's name.
+    return pItem && pItem->parent() && KeyOf(pItem->parent()) == kActiveRoot;
+}
+
+bool PluginTreeWidget::IsRootNode(const QTreeWidgetItem* pItem)
+{
+    return pItem && !pItem->parent();
+}
+
+void PluginTreeWidget::SetNodeExpanded(const QString& sKey, bool bExpanded)
+{
+    if (QTreeWidgetItem* pItem = FindNode(sKey))
+        pItem->setExpanded(bExpanded);
+}
+
+bool PluginTreeWidget::IsNodeExpanded(const QString& sKey) const
+{
+    const QTreeWidgetItem* pItem = FindNode(sKey);
+    return pItem && pItem->isExpanded();
+}
+
+QString PluginTreeWidget::NodePicture(const QString& sKey) const
+{
+    const QTreeWidgetItem* pItem = FindNode(sKey);
+    return pItem ? pItem->data(0, kPictureRole).toString() : QString();
+}

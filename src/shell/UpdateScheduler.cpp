@@ -1,0 +1,229 @@
+#include "UpdateScheduler.h"
+
+#include "AlertWindow.h"
+#include "DebugLog.h"
+#include "PluginLibrary.h"
+#include "PluginTreeView.h"
+#include "QuestionsForm.h"
+#include "clsPlugin.h"
+#include "modConfiguration.h"
+#include "modIdle.h"
+
+#include <utility>
+
+namespace {
+
+const QString kPictureLeaf = QStringLiteral("Leaf");
+const QString kPictureLeafPin = QStringLiteral("LeafPin");
+
+bool IsKnownStyle(int iStyle)
+{
+    return iStyle == modConfiguration::kStyleAnimated || iStyle == modConfiguration::kStyleSticky ||
+           iStyle == modConfiguration::kStyleMixed;
+}
+
+} // namespace
+
+UpdateScheduler::UpdateScheduler(PluginLibrary& oLibrary, PluginTreeView& oTree, SchedulerView& oView,
+                                 modIdle& oIdle)
+    : oLibrary(oLibrary), oTree(oTree), oView(oView), oIdle(oIdle)
+{}
+
+UpdateScheduler::~UpdateScheduler() = default;
+
+void UpdateScheduler::Tick()
+{
+    oView.TickLayout();
+
+    if (oIdle.GetIdleSeconds() > 0) {
+        if (oIdle.IsIdle()) {
+            // Only a Here becomes Away: an Away the user chose stays the
+            // user's, so the monitor will not turn it into Here later.
+            if (bHere) {
+                SetMyStatus(false);
+                if (!bSetAsAwayByIdleMonitor)
+                    DebugLog(QStringLiteral("Entering idle mode"));
+                bSetAsAwayByIdleMonitor = true;
+            }
+        } else if (bSetAsAwayByIdleMonitor) {
+            bSetAsAwayByIdleMonitor = false;
+            SetMyStatus(true);
+            DebugLog(QStringLiteral("Coming out of idle mode"));
+        }
+    }
+
+    if (!bHere)
+        return;
+    Update(false, 0);
+}
+
+bool UpdateScheduler::FillsStickyWindow(bool bPluginSticky) const
+{
+    switch (iUpdateStyle) {
+    case modConfiguration::kStyleMixed:
+        return bPluginSticky;
+    case modConfiguration::kStyleSticky:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
+{
+    // Timer ticks, menu commands and answered questions arrive while a pass
+    // lets events run; they are dropped rather than nested.
+    if (bUpdatePassRunning)
+        return;
+    bUpdatePassRunning = true;
+    cDeferredDeactivations.clear();
+    std::vector<ProducedWindow> cProduced;
+
+    // The plugins of this pass are the ones active when it starts. They are
+    // remembered by id, not by pointer: events run between plugins and during
+    // each download, and a plugin object found before them may be gone after.
+    QList<qint16> cPassPlugins;
+    cPassPlugins.reserve(qsizetype(oLibrary.ActivePlugins.size()));
+    for (const std::unique_ptr<clsPlugin>& oPlugin : oLibrary.ActivePlugins)
+        cPassPlugins.append(oPlugin->iPluginID);
+
+    for (const qint16 iID : std::as_const(cPassPlugins)) {
+        oView.ProcessEvents();
+        if (bExiting) {
+            // The program is ending: nothing of this pass is shown, and the
+            // pass stays marked as running so that nothing starts another.
+            DiscardProduced(cProduced);
+            cDeferredDeactivations.clear();
+            return;
+        }
+        clsPlugin* pPlugin = oLibrary.GetPluginByID(iID);
+        if (!pPlugin)
+            continue;
+        // A plugin the user deactivated while the pass ran is on its way out;
+        // it does not alert any more.
+        if (cDeferredDeactivations.contains(iID))
+            continue;
+        if (!pPlugin->IsVersionCompatible() || pPlugin->IsExpired()) {
+            DeferDeactivation(iID);
+            continue;
+        }
+        if (iPluginID != 0 && iPluginID != iID)
+            continue;
+        UpdateResult oResult = pPlugin->Update(bForcedUpdate, FillsStickyWindow(pPlugin->bSticky));
+        // The cycle let events run: pPlugin is not to be trusted from here on.
+        pPlugin = nullptr;
+        if (oResult.oAlertWindow)
+            cProduced.push_back({std::move(oResult.oAlertWindow), nullptr, iID});
+        else if (oResult.pQuestionsForm)
+            cProduced.push_back({nullptr, oResult.pQuestionsForm, iID});
+    }
+
+    PresentProduced(cProduced);
+
+    bUpdatePassRunning = false;
+    // Taken out first: a deactivation may show a message, whose events can
+    // start the next pass with a list of its own.
+    const QList<qint16> cDeactivations = std::exchange(cDeferredDeactivations, {});
+    for (const qint16 iID : cDeactivations)
+        oLibrary.DeactivatePlugin(iID);
+}
+
+void UpdateScheduler::PresentProduced(std::vector<ProducedWindow>& cProduced)
+{
+    for (ProducedWindow& oProduced : cProduced) {
+        if (oProduced.oAlertWindow) {
+            oView.PresentAlert(std::move(oProduced.oAlertWindow));
+        } else if (oProduced.pQuestionsForm) {
+            // The dialog lives as long as its plugin keeps its questions open.
+            const clsPlugin* pPlugin = oLibrary.GetPluginByID(oProduced.iPluginID);
+            if (pPlugin && pPlugin->bInputFormActive)
+                oView.PresentQuestions(oProduced.pQuestionsForm);
+        }
+    }
+    cProduced.clear();
+}
+
+void UpdateScheduler::DiscardProduced(std::vector<ProducedWindow>& cProduced)
+{
+    for (ProducedWindow& oProduced : cProduced) {
+        if (oProduced.oAlertWindow)
+            oProduced.oAlertWindow->Close();
+    }
+    cProduced.clear();
+}
+
+bool UpdateScheduler::DeferDeactivation(qint16 iPluginID)
+{
+    if (!bUpdatePassRunning)
+        return false;
+    oTree.SetNodeGrey(ActiveNodeKey(iPluginID), true);
+    if (!cDeferredDeactivations.contains(iPluginID))
+        cDeferredDeactivations.append(iPluginID);
+    return true;
+}
+
+void UpdateScheduler::SetMyStatus(bool bNewHere)
+{
+    bHere = bNewHere;
+    oView.ShowStatus(bHere);
+    oView.SetStatusText(bHere ? QStringLiteral("Ready") : QStringLiteral("Disabled"));
+}
+
+void UpdateScheduler::SetMyUpdateStyle(int iStyle)
+{
+    // A style the program does not know (a damaged setting) changes
+    // nothing: what the menu shows and what the pass uses stay the same.
+    if (!IsKnownStyle(iStyle))
+        return;
+    iUpdateStyle = iStyle;
+    modConfiguration::Current().OrvaneStyle = iStyle;
+    oView.ShowUpdateStyle(iStyle);
+    ApplyStyleToNodes();
+}
+
+void UpdateScheduler::ApplyStyleToNodes()
+{
+    const QStringList cKeys = oTree.NodeKeys(PluginTreeView::Branch::Active);
+    for (const QString& sKey : cKeys) {
+        bool bPin = false;
+        if (iUpdateStyle == modConfiguration::kStyleSticky) {
+            bPin = true;
+        } else if (iUpdateStyle == modConfiguration::kStyleMixed) {
+            // A node without a plugin object counts as not sticky.
+            const clsPlugin* pPlugin = oLibrary.GetPluginByID(PluginLibrary::GetPluginIDFromKey(sKey));
+            bPin = pPlugin && pPlugin->bSticky;
+        }
+        oTree.SetNodePicture(sKey, bPin ? kPictureLeafPin : kPictureLeaf);
+    }
+}
+
+void UpdateScheduler::Updating(const QString& sTitle, qint16 iPluginID)
+{
+    oView.SetStatusText(QStringLiteral("Searching for updates: ") + sTitle);
+    if (iPluginID > 0)
+        SetNodeBold(iPluginID, true);
+}
+
+void UpdateScheduler::FinishedUpdating(qint16 iPluginID)
+{
+    SetMyStatus(GetMyStatus());
+    SetNodeBold(iPluginID, false);
+}
+
+void UpdateScheduler::SetNodeBold(qint16 iPluginID, bool bBold)
+{
+    const QString sBoldKey = ActiveNodeKey(iPluginID);
+    const QStringList cKeys = oTree.NodeKeys(PluginTreeView::Branch::Active);
+    for (const QString& sKey : cKeys)
+        oTree.SetNodeBold(sKey, sKey == sBoldKey && bBold);
+}
+
+void UpdateScheduler::UpdateActiveBranchTitles()
+{
+    oLibrary.UpdateActiveBranchTitles();
+}
+
+void UpdateScheduler::RequestForcedUpdate(qint16 iPluginID)
+{
+    Update(true, iPluginID);
+}

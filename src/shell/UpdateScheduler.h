@@ -1,0 +1,102 @@
+#pragma once
+
+// Drives every active plugin: the 15-second tick, the update pass with its
+// dropped re-entry and deferred deactivations, the user's status (Here or
+// Away) with the idle monitor, and the update style. Window-free: what the
+// status looks like and where the produced windows go come through
+// SchedulerView.
+
+#include "EngineContext.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class AlertWindow;
+class PluginLibrary;
+class PluginTreeView;
+class QuestionsForm;
+class modIdle;
+
+// The main window's and the tray's side of the scheduler.
+class SchedulerView {
+public:
+    virtual ~SchedulerView() = default;
+    // The status menu's check, the status labels and the tray icon. The
+    // status text ("Ready" or "Disabled") follows through SetStatusText.
+    virtual void ShowStatus(bool bHere) = 0;
+    // The style label and the style menu's check, for 0, 1 and 2.
+    virtual void ShowUpdateStyle(int iStyle) = 0;
+    // The status bar's first panel and the tray's tool tip.
+    virtual void SetStatusText(const QString& sText) = 0;
+    // Lets pending events run between plugins.
+    virtual void ProcessEvents() = 0;
+    // Refreshes the work area's right edge for the popups and lays the main
+    // window out again (the first steps of a tick).
+    virtual void TickLayout() = 0;
+    // Records an alert in the tray history (when history is on), then shows
+    // it: a popup starts, a sticky window starts or moves into the open
+    // sticky window of the same plugin.
+    virtual void PresentAlert(std::unique_ptr<AlertWindow> oWindow) = 0;
+    // Initialises and shows a questions dialog and brings it to the front.
+    virtual void PresentQuestions(QuestionsForm* pForm) = 0;
+};
+
+class UpdateScheduler : public UpdateObserver {
+public:
+    static constexpr int kTickMilliseconds = 15000;
+
+    UpdateScheduler(PluginLibrary& oLibrary, PluginTreeView& oTree, SchedulerView& oView, modIdle& oIdle);
+    ~UpdateScheduler() override;
+
+    bool bSetAsAwayByIdleMonitor = false;
+    bool bExiting = false;
+
+    // One tick of tmrUpdate.
+    void Tick();
+    // One update pass; iPluginID 0 updates every active plugin. Dropped
+    // while a pass runs.
+    void Update(bool bForcedUpdate, qint16 iPluginID);
+    bool IsUpdatePassRunning() const { return bUpdatePassRunning; }
+    // During a pass: grey the node and deactivate the plugin when the pass
+    // ends; true when it was put off. Outside a pass: false, nothing done.
+    bool DeferDeactivation(qint16 iPluginID);
+
+    void SetMyStatus(bool bHere);
+    bool GetMyStatus() const { return bHere; }
+    void SetMyUpdateStyle(int iStyle);
+    int GetMyUpdateStyle() const { return iUpdateStyle; }
+    // Gives the active nodes the pictures of the current style.
+    void ApplyStyleToNodes();
+
+    // UpdateObserver: the plugins report their cycles.
+    void Updating(const QString& sTitle, qint16 iPluginID) override;
+    void FinishedUpdating(qint16 iPluginID) override;
+    void UpdateActiveBranchTitles() override;
+    void RequestForcedUpdate(qint16 iPluginID) override;
+
+private:
+    // What a plugin's cycle produced, kept until the pass shows it. A
+    // questions dialog belongs to its plugin, so only its pointer is kept,
+    // with the plugin's id to make sure the plugin is still there.
+    struct ProducedWindow {
+        std::unique_ptr<AlertWindow> oAlertWindow;
+        QuestionsForm* pQuestionsForm = nullptr;
+        qint16 iPluginID = 0;
+    };
+
+    void SetNodeBold(qint16 iPluginID, bool bBold);
+    bool FillsStickyWindow(bool bPluginSticky) const;
+    void PresentProduced(std::vector<ProducedWindow>& cProduced);
+    static void DiscardProduced(std::vector<ProducedWindow>& cProduced);
+
+    PluginLibrary& oLibrary;
+    PluginTreeView& oTree;
+    SchedulerView& oView;
+    modIdle& oIdle;
+    bool bHere = true;
+    int iUpdateStyle = 2;
+    bool bUpdatePassRunning = false;
+    QList<qint16> cDeferredDeactivations;
+};

@@ -1,0 +1,221 @@
+#include "frmActivatePlugin.h"
+
+#include "PluginLibrary.h"
+#include "ScreenTwips.h"
+#include "modXPTheme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDialogWidthTwips = 5400;
+// Room the status bar keeps beside its text.
+constexpr int kStatusMarginTwips = 120;
+
+} // namespace
+
+QString ShortenText(const QString& sText, const std::function<bool(const QString&)>& fits)
+{
+    QString sShown = sText;
+    while (sShown.size() > 3 && !fits(sShown))
+        sShown = sShown.left(sShown.size() - 4) + QStringLiteral("...");
+    return sShown;
+}
+
+void CentreOnOwner(QWidget* pDialog)
+{
+    const QWidget* pOwner = pDialog->parentWidget();
+    QRect oArea;
+    if (pOwner && pOwner->isVisible())
+        oArea = pOwner->window()->frameGeometry();
+    else if (const QScreen* pScreen = pDialog->screen())
+        oArea = pScreen->availableGeometry();
+    if (oArea.isValid())
+        pDialog->move(oArea.center() - QPoint(pDialog->width() / 2, pDialog->height() / 2));
+}
+
+frmActivatePlugin::frmActivatePlugin(PluginLibrary& oLibrary, QWidget* pOwner)
+    : frmActivatePlugin(
+          [&oLibrary](const QString& sPath, bool bSticky, bool bCopy, const QString& sCopy, bool bImporting) {
+              oLibrary.ActivatePlugin(sPath, bSticky, bCopy, sCopy, bImporting);
+          },
+          pOwner)
+{}
+
+frmActivatePlugin::frmActivatePlugin(ActivateFunction fnActivate, QWidget* pOwner)
+    : QDialog(pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      fnActivate(std::move(fnActivate)),
+      lblWarning(
+          new QLabel(QStringLiteral("Warning:  Never activate a plugin unless you trust the author, the "
+                                    "source, and the URL displayed in the status bar below."),
+                     this)),
+      chkStickyUpdates(new QCheckBox(QStringLiteral("Display alerts as '&sticky'"), this)),
+      chkCreateAsCopy(new QCheckBox(QStringLiteral("Create as copy, &named:"), this)),
+      txtCopyName(new QLineEdit(QStringLiteral("Copy 1"), this)),
+      cmdOk(new QPushButton(QStringLiteral("&Activate now"), this)),
+      cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this)), statBar(new QStatusBar(this)),
+      lblStatus(new QLabel(statBar))
+{
+    setObjectName(QStringLiteral("frmActivatePlugin"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setModal(false);
+    setSizeGripEnabled(false);
+
+    lblWarning->setObjectName(QStringLiteral("lblWarning"));
+    lblWarning->setTextFormat(Qt::PlainText);
+    lblWarning->setWordWrap(true);
+    chkStickyUpdates->setObjectName(QStringLiteral("chkStickyUpdates"));
+    chkCreateAsCopy->setObjectName(QStringLiteral("chkCreateAsCopy"));
+    txtCopyName->setObjectName(QStringLiteral("txtCopyName"));
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOk->setDefault(true);
+    cmdOk->setAutoDefault(true);
+    statBar->setObjectName(QStringLiteral("statBar"));
+    statBar->setSizeGripEnabled(false);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText);
+    statBar->addWidget(lblStatus, 1);
+
+    const int iMargin = TwipsToPixelsX(120);
+    auto* pBody = new QVBoxLayout();
+    pBody->setContentsMargins(iMargin, iMargin, iMargin, 0);
+    pBody->addWidget(lblWarning);
+    pBody->addSpacing(TwipsToPixelsY(60));
+    pBody->addWidget(chkStickyUpdates);
+    auto* pCopyRow = new QHBoxLayout();
+    pCopyRow->addWidget(chkCreateAsCopy);
+    pCopyRow->addWidget(txtCopyName, 1);
+    pBody->addLayout(pCopyRow);
+    pBody->addSpacing(TwipsToPixelsY(60));
+    auto* pButtons = new QHBoxLayout();
+    pButtons->addStretch(1);
+    pButtons->addWidget(cmdOk);
+    pButtons->addWidget(cmdCancel);
+    pBody->addLayout(pButtons);
+
+    auto* pWindow = new QVBoxLayout(this);
+    pWindow->setContentsMargins(0, 0, 0, 0);
+    pWindow->addLayout(pBody);
+    pWindow->addSpacing(TwipsToPixelsY(60));
+    pWindow->addWidget(statBar);
+
+    connect(cmdOk, &QPushButton::clicked, this, &frmActivatePlugin::ActivateNow);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
+
+    ApplyButtonTheme(this);
+
+    // Fixed size: the status text is cut to this width.
+    const int iWidth = TwipsToPixelsX(kDialogWidthTwips);
+    setFixedSize(iWidth, pWindow->totalHeightForWidth(iWidth));
+}
+
+frmActivatePlugin::~frmActivatePlugin() = default;
+
+void frmActivatePlugin::SetFilename(const QString& sNewFilename)
+{
+    sFilename = sNewFilename;
+}
+
+void frmActivatePlugin::SetImport(bool bNewImport)
+{
+    bImport = bNewImport;
+}
+
+void frmActivatePlugin::SetDuplicate(bool bDuplicate)
+{
+    // A duplicate is always a copy; otherwise the user may choose one.
+    chkCreateAsCopy->setChecked(bDuplicate);
+    chkCreateAsCopy->setEnabled(!bDuplicate);
+}
+
+void frmActivatePlugin::SetSticky(bool bSticky)
+{
+    chkStickyUpdates->setChecked(bSticky);
+}
+
+void frmActivatePlugin::SetTitle(const QString& sTitle)
+{
+    setWindowTitle(sTitle);
+}
+
+void frmActivatePlugin::SetStatusBarText(const QString& sText)
+{
+    const QFont oFont = lblStatus->font();
+    const int lDialogWidth = PixelsToTwipsX(width());
+    lblStatus->setText(ShortenText(sText, [&](const QString& sShown) {
+        return TextWidthTwips(oFont, sShown) + kStatusMarginTwips <= lDialogWidth;
+    }));
+    lblStatus->setToolTip(sText);
+}
+
+void frmActivatePlugin::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    if (!bPlaced) {
+        bPlaced = true;
+        CentreOnOwner(this);
+        txtCopyName->setCursorPosition(int(txtCopyName->text().size()));
+    }
+}
+
+void frmActivatePlugin::ActivateNow()
+{
+    // Messages shown while activating run their own event loop; the dialog
+    // must not start a second activation from there, nor be used after it
+    // went away meanwhile.
+    cmdOk->setEnabled(false);
+    const QPointer<frmActivatePlugin> pAlive(this);
+    if (fnActivate)
+        fnActivate(sFilename, chkStickyUpdates->isChecked(), chkCreateAsCopy->isChecked(),
+                   txtCopyName->text(), bImport);
+    if (pAlive)
+        close();
+}
+
+frmActivatePlugin* FindActivationDialog(const QString& sFilename)
+{
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        auto* pDialog = qobject_cast<frmActivatePlugin*>(pWindow);
+        // A closed dialog lingers hidden until it is deleted.
+        if (pDialog && !pDialog->isHidden() && pDialog->GetFilename() == sFilename)
+            return pDialog;
+    }
+    return nullptr;
+}
+
+frmActivatePlugin* OpenActivatePluginDialog(PluginLibrary& oLibrary, const QString& sFilename, bool bImport,
+                                            bool bDuplicate, QWidget* pOwner)
+{
+    if (sFilename.trimmed().isEmpty())
+        return nullptr;
+    if (frmActivatePlugin* pOpen = FindActivationDialog(sFilename)) {
+        pOpen->raise();
+        pOpen->activateWindow();
+        return pOpen;
+    }
+    const PluginLibrary::ActivationOffer oOffer = oLibrary.PrepareActivation(sFilename);
+    if (!oOffer.bOk)
+        return nullptr;
+
+    auto* pDialog = new frmActivatePlugin(oLibrary, pOwner);
+    pDialog->SetFilename(sFilename);
+    pDialog->SetImport(bImport);
+    pDialog->SetDuplicate(bDuplicate);
+    pDialog->SetSticky(oOffer.bSticky);
+    pDialog->SetTitle(oOffer.sTitle);
+    pDialog->SetStatusBarText(oOffer.sURL);
+    pDialog->show();
+    return pDialog;
+}

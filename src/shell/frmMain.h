@@ -1,0 +1,161 @@
+#pragma once
+
+#include "AlertWindowMaker.h"
+#include "EngineContext.h"
+#include "PluginLibrary.h"
+#include "QuestionsFormMaker.h"
+#include "UpdateScheduler.h"
+#include "modConfiguration.h"
+#include "modIdle.h"
+
+#include <QMainWindow>
+#include <QNetworkAccessManager>
+#include <memory>
+
+class PluginTreeWidget;
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QTreeWidgetItem;
+class TrayView;
+
+// The user's view of the program: status and update style at the top, the
+// tree of plugins, the links to run all plugins, find more and create one,
+// and the menus that reach every command. It owns the plugins and their
+// scheduler; closing it only hides it to the tray.
+class frmMain : public QMainWindow, public LibraryHost, public SchedulerView, public ConfigurationHost {
+    Q_OBJECT
+
+public:
+    // The idle source is the desktop's unless one is given (tests).
+    explicit frmMain(std::unique_ptr<IdleSource> oIdleSource = CreateDesktopIdleSource());
+    ~frmMain() override;
+
+    // The tray of the running program; nothing is told to a tray before.
+    void SetTray(TrayView* pTray);
+    // The start-up: folders, plugins, settings, placement.
+    void Load();
+
+    PluginLibrary& Library() { return *oLibrary; }
+    UpdateScheduler& Scheduler() { return *oScheduler; }
+    EngineContext& Context() { return oContext; }
+    PluginTreeWidget* Tree() const { return tvwPlugins; }
+
+    // Library commands.
+    void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate);
+    void ImportPlugin();
+    void OpenRenameCopyDialog(clsPlugin& oPlugin);
+
+    // The window.
+    void Position();
+    void ShowForm();
+    void HideForm();
+    void Resize();
+    void SetNodeExpanded(const QString& sKey, bool bExpanded);
+    bool IsNodeExpanded(const QString& sKey) const;
+    void GoHomePage();
+    void GoFindMorePlugins();
+    void GoHelpPage();
+    void GoFeedback();
+    void CreateNewPlugin();
+    void WelcomeToOrvane(bool bFromMenu);
+
+    // The popups, as the clicks open them.
+    void ShowStatusMenu();
+    void ShowUpdatesMenu();
+    void ShowActiveMenu(bool bSticky, bool bHasQuestions);
+    void ShowNotActiveMenu();
+    QMenu* StatusMenu() const { return mnuStatus; }
+    QMenu* UpdatesMenu() const { return mnuUpdates; }
+    QMenu* ActiveMenu() const { return mnuActive; }
+    QMenu* NotActiveMenu() const { return mnuNotActive; }
+
+    // LibraryHost
+    void ShowMessage(const QString& sText) override;
+    bool RecycleFile(const QString& sPath) override;
+    void ResetMenu() override;
+    void ReapplyUpdateStyle() override;
+    bool DeferDeactivation(qint16 iPluginID) override;
+
+    // SchedulerView
+    void ShowStatus(bool bHere) override;
+    void ShowUpdateStyle(int iStyle) override;
+    void SetStatusText(const QString& sText) override;
+    void ProcessEvents() override;
+    void TickLayout() override;
+    void PresentAlert(std::unique_ptr<AlertWindow> oWindow) override;
+    void PresentQuestions(QuestionsForm* pForm) override;
+
+    // ConfigurationHost
+    bool GetMyStatusHere() const override;
+    void SetMyStatusHere(bool bHere) override;
+    bool IsSetAsAwayByIdleMonitor() const override;
+    bool IsNodeExpanded(bool bActiveBranch) const override;
+    void SetNodeExpanded(bool bActiveBranch, bool bExpanded) override;
+    void SetHistoryTrack(bool bEnabled) override;
+    void SetMyUpdateStyle(int iStyle) override;
+    void SetIdleSeconds(int lSeconds) override;
+
+signals:
+    // The options dialog and the about box live with the tray.
+    void optionsRequested();
+    void aboutRequested();
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void BuildWindow();
+    void BuildMenus();
+    void PlaceWindow();
+    void OnTreeClicked(QTreeWidgetItem* pNode);
+    void OnTreeDoubleClicked();
+    void OnTreeRightReleased();
+    // The node the popup was opened for, or "" when it is gone.
+    QString MenuNodeKey() const { return sMenuNodeKey; }
+    qint16 MenuPluginID() const;
+    void GoMakerPage(const QString& sPath);
+
+    QNetworkAccessManager Inet1;
+    AlertWindowMaker oAlertWindows;
+    QuestionsFormMaker oQuestionsForms;
+    EngineContext oContext;
+    modIdle oIdle;
+    PluginTreeWidget* tvwPlugins;
+    std::unique_ptr<PluginLibrary> oLibrary;
+    std::unique_ptr<UpdateScheduler> oScheduler;
+    TrayView* pTray = nullptr;
+
+    QWidget* pClient;
+    QLabel* imgTGradient;
+    QLabel* lblMyStatus;
+    QLabel* lblOutMyStatus;
+    QLabel* imgMyStatus;
+    QLabel* lblOutMyStatusDescription;
+    QLabel* lblMyUpdates;
+    QLabel* lblOutMyUpdates;
+    QLabel* imgMyUpdates;
+    QWidget* picControls;
+    QLabel* imgBGradient;
+    QLabel* lblStatusText;
+    QTimer* tmrUpdate;
+
+    QMenu* mnuStatus;
+    QMenu* mnuUpdates;
+    QMenu* mnuActive;
+    QMenu* mnuNotActive;
+    QAction* mnuHere;
+    QAction* mnuAway;
+    QList<QAction*> cStyleItems;
+    QAction* mnuActiveSticky;
+    QAction* mnuActiveProperties;
+
+    int lRememberedLeft = 0;
+    QString sSelectedNodeKey;
+    QString sMenuNodeKey;
+    bool bMouseMoved = false;
+    QPoint oLastMousePoint; // twips
+};

@@ -1,0 +1,644 @@
+#include "../engine/EngineFixture.h"
+#include "DebugLog.h"
+#include "PluginLibrary.h"
+#include "PluginTreeView.h"
+#include "TestHttpServer.h"
+#include "UpdateScheduler.h"
+#include "modConfiguration.h"
+#include "modIdle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// The tree without a window: what each node would look like.
+class RecordingTree : public PluginTreeView {
+public:
+    struct Node {
+        QString sKey;
+        Branch branch = Branch::Active;
+        QString sTitle;
+        QString sPicture;
+        bool bGrey = false;
+        bool bBold = false;
+    };
+
+    void AddNode(Branch branch, const QString& sKey, const QString& sTitle, const QString& sPicture) override
+    {
+        cNodes.append({sKey, branch, sTitle, sPicture, branch == Branch::NotActive, false});
+    }
+    void RemoveNodeByKey(const QString& sKey) override
+    {
+        const auto it =
+            std::find_if(cNodes.begin(), cNodes.end(), [&](const Node& n) { return n.sKey == sKey; });
+        if (it != cNodes.end())
+            cNodes.erase(it);
+    }
+    void SetNodeText(const QString& sKey, const QString& sText) override
+    {
+        if (Node* p = Find(sKey))
+            p->sTitle = sText;
+    }
+    void SetNodePicture(const QString& sKey, const QString& sPicture) override
+    {
+        if (Node* p = Find(sKey))
+            p->sPicture = sPicture;
+    }
+    void SetNodeGrey(const QString& sKey, bool bGrey) override
+    {
+        if (Node* p = Find(sKey))
+            p->bGrey = bGrey;
+    }
+    void SetNodeBold(const QString& sKey, bool bBold) override
+    {
+        if (Node* p = Find(sKey))
+            p->bBold = bBold;
+    }
+    QStringList NodeKeys(Branch branch) const override
+    {
+        QList<Node> cBranch;
+        for (const Node& n : cNodes) {
+            if (n.branch == branch)
+                cBranch.append(n);
+        }
+        std::stable_sort(cBranch.begin(), cBranch.end(),
+                         [](const Node& a, const Node& b) { return a.sTitle < b.sTitle; });
+        QStringList cKeys;
+        for (const Node& n : std::as_const(cBranch))
+            cKeys << n.sKey;
+        return cKeys;
+    }
+
+    Node* Find(const QString& sKey)
+    {
+        for (Node& n : cNodes) {
+            if (n.sKey == sKey)
+                return &n;
+        }
+        return nullptr;
+    }
+
+    QList<Node> cNodes;
+};
+
+// The main window's and the tray's side, recorded.
+class RecordingView : public SchedulerView {
+public:
+    void ShowStatus(bool bHere) override { cShownStatus << bHere; }
+    void ShowUpdateStyle(int iStyle) override { cShownStyles << iStyle; }
+    void SetStatusText(const QString& sText) override { cStatusTexts << sText; }
+    void ProcessEvents() override
+    {
+        ++iProcessEvents;
+        if (OnProcessEvents)
+            OnProcessEvents(iProcessEvents);
+        QCoreApplication::processEvents();
+    }
+    void TickLayout() override { ++iTickLayouts; }
+    void PresentAlert(std::unique_ptr<AlertWindow> oWindow) override
+    {
+        cPresented << QStringLiteral("alert %1").arg(oWindow->iPluginID);
+        cAlerts.push_back(std::move(oWindow));
+    }
+    void PresentQuestions(QuestionsForm* pForm) override
+    {
+        cPresented << QStringLiteral("questions");
+        cQuestions << pForm;
+    }
+
+    AlertRecord* Alert(int i) const { return dynamic_cast<AlertRecord*>(cAlerts.at(size_t(i)).get()); }
+
+    std::function<void(int iCall)> OnProcessEvents;
+    QList<bool> cShownStatus;
+    QList<int> cShownStyles;
+    QStringList cStatusTexts;
+    int iProcessEvents = 0;
+    int iTickLayouts = 0;
+    QStringList cPresented;
+    std::vector<std::unique_ptr<AlertWindow>> cAlerts;
+    QList<QuestionsForm*> cQuestions;
+};
+
+// The user's hands on keyboard and mouse, as the test says.
+class SettableIdleSource : public IdleSource {
+public:
+    qint64 MillisecondsSinceLastInput() const override { return lMilliseconds; }
+    qint64 lMilliseconds = 0;
+};
+
+class SchedulerHost : public LibraryHost {
+public:
+    void ShowMessage(const QString& sText) override { cMessages << sText; }
+    bool RecycleFile(const QString&) override { return false; }
+    void ResetMenu() override {}
+    void ReapplyUpdateStyle() override
+    {
+        if (pScheduler)
+            pScheduler->SetMyUpdateStyle(pScheduler->GetMyUpdateStyle());
+    }
+    bool DeferDeactivation(qint16 iPluginID) override
+    {
+        return pScheduler && pScheduler->DeferDeactivation(iPluginID);
+    }
+
+    UpdateScheduler* pScheduler = nullptr;
+    QStringList cMessages;
+};
+
+// A library with its tree, a recording view and a settable idle source
+// around a real scheduler; the engine's alerts stay in memory.
+struct SchedulerFixture {
+    EngineFixture f;
+    RecordingTree oTree;
+    RecordingView oView;
+    SchedulerHost oHost;
+    SettableIdleSource* pIdleSource = nullptr;
+    modIdle oIdle{[this] {
+        auto oSource = std::make_unique<SettableIdleSource>();
+        pIdleSource = oSource.get();
+        return oSource;
+    }()};
+    PluginLibrary oLibrary{f.oContext, oTree, oHost};
+    UpdateScheduler oScheduler{oLibrary, oTree, oView, oIdle};
+
+    SchedulerFixture()
+    {
+        oHost.pScheduler = &oScheduler;
+        f.oContext.pObserver = &oScheduler;
+    }
+    ~SchedulerFixture()
+    {
+        oHost.pScheduler = nullptr;
+        f.oContext.pObserver = nullptr;
+    }
+
+    // Loads an active plugin from a file in the active folder.
+    qint16 Add(const QString& sName, const QString& sUrl, bool bSticky = false, const QString& sPlugin = {},
+               const QString& sUrlInside = {})
+    {
+        QString sXml = PluginXml(sUrl,
+                                 ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                         QStringLiteral("</b>"), QStringLiteral("\t<alert/>\r\n")),
+                                 sPlugin, sUrlInside);
+        sXml.replace(QStringLiteral("<description>Stock price</description>"),
+                     QStringLiteral("<description>%1</description>").arg(sName));
+        if (bSticky)
+            sXml.replace(QStringLiteral("<sticky>False</sticky>"), QStringLiteral("<sticky>true</sticky>"));
+        const QString sPath = modConfiguration::GetActivePluginsFolder() + sName + QStringLiteral(".orv");
+        WritePlugin(sPath, sXml);
+        if (!oLibrary.LoadPlugin(sPath, true))
+            return 0;
+        return oLibrary.ActivePlugins.back()->iPluginID;
+    }
+
+    const RecordingTree::Node* Node(qint16 iPluginID) { return oTree.Find(ActiveNodeKey(iPluginID)); }
+};
+
+QStringList StickyFlags(const RecordingView& oView)
+{
+    QStringList cFlags;
+    for (int i = 0; i < int(oView.cAlerts.size()); ++i)
+        cFlags << (oView.Alert(i)->bSticky ? QStringLiteral("sticky") : QStringLiteral("popup"));
+    return cFlags;
+}
+
+} // namespace
+
+class tst_UpdateScheduler : public QObject {
+    Q_OBJECT
+
+    TestHttpServer oServer;
+    QStringList cIdleLog;
+
+    QString Url(const char* pPath) const { return oServer.Url(QString::fromLatin1(pPath)); }
+    int Fetches(const char* pPath) const { return oServer.RequestCount(pPath); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(oServer.Listen());
+        SetDebugLogSink([this](const QString& sLine) {
+            for (const char* pText : {"Entering idle mode", "Coming out of idle mode"}) {
+                if (sLine.endsWith(QStringLiteral(": ") + QString::fromLatin1(pText)))
+                    cIdleLog << QString::fromLatin1(pText);
+            }
+        });
+    }
+    void cleanupTestCase() { SetDebugLogSink({}); }
+    void init()
+    {
+        QDir(modConfiguration::GetBaseFolder()).removeRecursively();
+        modConfiguration::CreateDirectoryStructure();
+        // Plain pages again: a test's own handler may point into its frame.
+        for (const char* pPath : {"/a", "/b", "/c"})
+            oServer.SetPage(pPath, "<b>1</b>");
+        oServer.ClearRequests();
+        cIdleLog.clear();
+    }
+
+    // Ticks only work while the user is Here; the menus' forced passes run
+    // whatever the status, for all plugins or for one.
+    void ticksFollowStatusForcedPassesDoNot()
+    {
+        SchedulerFixture s;
+        const qint16 iA = s.Add(QStringLiteral("Alpha"), Url("/a"));
+        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/b"));
+        QVERIFY(iA && iB);
+
+        s.oScheduler.SetMyStatus(false);
+        s.oScheduler.Tick();
+        QCOMPARE(s.oView.iTickLayouts, 1);
+        QCOMPARE(Fetches("/a") + Fetches("/b"), 0);
+        QVERIFY(s.oView.cPresented.isEmpty());
+
+        s.oScheduler.Update(true, iB);
+        QCOMPARE(Fetches("/a"), 0);
+        QCOMPARE(Fetches("/b"), 1);
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(Fetches("/a"), 1);
+        QCOMPARE(Fetches("/b"), 2);
+        QCOMPARE(s.oView.cPresented,
+                 QStringList({QStringLiteral("alert %1").arg(iB), QStringLiteral("alert %1").arg(iA),
+                              QStringLiteral("alert %1").arg(iB)}));
+
+        // Back Here, a tick runs only what is due: both just ran, and the
+        // interval is half an hour.
+        s.oScheduler.SetMyStatus(true);
+        s.oScheduler.Tick();
+        QCOMPARE(Fetches("/a") + Fetches("/b"), 3);
+        s.f.dNow = s.f.dNow.addSecs(1800);
+        s.oScheduler.Tick();
+        QCOMPARE(Fetches("/a"), 2);
+        QCOMPARE(Fetches("/b"), 3);
+    }
+
+    // A pass requested while one runs is dropped, wherever the request comes
+    // from: the events run between plugins, or the events run while a page
+    // downloads.
+    void requestDuringPassIsDropped_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("events between plugins, Run All")
+            << QStringLiteral("between") << QStringLiteral("all");
+        QTest::newRow("events between plugins, Run now")
+            << QStringLiteral("between") << QStringLiteral("one");
+        QTest::newRow("events between plugins, tick") << QStringLiteral("between") << QStringLiteral("tick");
+        QTest::newRow("during a download, Run All") << QStringLiteral("download") << QStringLiteral("all");
+        QTest::newRow("during a download, answered questions")
+            << QStringLiteral("download") << QStringLiteral("one");
+    }
+    void requestDuringPassIsDropped()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, how);
+        SchedulerFixture s;
+        const qint16 iA = s.Add(QStringLiteral("Alpha"), Url("/a"));
+        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/c"));
+        QVERIFY(iA && iB);
+
+        int iRequests = 0;
+        bool bAlwaysRunning = true;
+        auto request = [&] {
+            ++iRequests;
+            bAlwaysRunning = bAlwaysRunning && s.oScheduler.IsUpdatePassRunning();
+            if (how == u"all")
+                s.oScheduler.Update(true, 0);
+            else if (how == u"one")
+                s.oScheduler.RequestForcedUpdate(iB);
+            else
+                s.oScheduler.Tick();
+        };
+        if (from == u"between") {
+            s.oView.OnProcessEvents = [&](int) { request(); };
+        } else {
+            oServer.Route("/c", [&](const TestHttpServer::Request&) {
+                request();
+                return TestHttpServer::Ok("<b>1</b>");
+            });
+        }
+
+        s.oScheduler.Update(true, 0);
+        QVERIFY(iRequests > 0);
+        QVERIFY(bAlwaysRunning);
+        QVERIFY(!s.oScheduler.IsUpdatePassRunning());
+        QCOMPARE(Fetches("/a"), 1);
+        QCOMPARE(Fetches("/c"), 1);
+        QCOMPARE(s.oView.cPresented.size(), 2);
+    }
+
+    // The style chooses the kind of window each plugin fills, and the windows
+    // are shown in the order of the pass.
+    void styleChoosesWindowKind_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QStringList>("kinds"); // sticky plugin first, then the other
+        QTest::newRow("Mixed") << modConfiguration::kStyleMixed
+                               << QStringList{QStringLiteral("sticky"), QStringLiteral("popup")};
+        QTest::newRow("Sticky") << modConfiguration::kStyleSticky
+                                << QStringList{QStringLiteral("sticky"), QStringLiteral("sticky")};
+        QTest::newRow("Animated") << modConfiguration::kStyleAnimated
+                                  << QStringList{QStringLiteral("popup"), QStringLiteral("popup")};
+    }
+    void styleChoosesWindowKind()
+    {
+        QFETCH(int, style);
+        QFETCH(QStringList, kinds);
+        SchedulerFixture s;
+        const qint16 iPinned = s.Add(QStringLiteral("Pinned"), Url("/a"), true);
+        const qint16 iPlain = s.Add(QStringLiteral("Plain"), Url("/b"), false);
+        QVERIFY(iPinned && iPlain);
+        s.oScheduler.SetMyUpdateStyle(style);
+
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(s.oView.cPresented, QStringList({QStringLiteral("alert %1").arg(iPinned),
+                                                  QStringLiteral("alert %1").arg(iPlain)}));
+        QCOMPARE(StickyFlags(s.oView), kinds);
+        QCOMPARE(s.oView.Alert(0)->sTitle, QStringLiteral("Acme - Pinned"));
+    }
+
+    // A questions dialog is shown like an alert, in its turn; its answer runs
+    // that plugin at once.
+    void questionsAreShownAndTheirAnswerRunsThePlugin()
+    {
+        SchedulerFixture s;
+        const qint16 iAsk =
+            s.Add(QStringLiteral("Asking"), Url("/a"), false, {},
+                  QStringLiteral("<username ask=\"true\" description=\"User?\">joe</username>"));
+        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/b"));
+        QVERIFY(iAsk && iB);
+
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(s.oView.cPresented,
+                 QStringList({QStringLiteral("questions"), QStringLiteral("alert %1").arg(iB)}));
+        QCOMPARE(s.oView.cQuestions.value(0), static_cast<QuestionsForm*>(s.f.oForms.Last()));
+        QCOMPARE(Fetches("/a"), 0);
+
+        s.f.oForms.Last()->Ok();
+        QCOMPARE(Fetches("/a"), 1);
+        QCOMPARE(Fetches("/b"), 1);
+        QCOMPARE(s.oView.cPresented.last(), QStringLiteral("alert %1").arg(iAsk));
+    }
+
+    // A plugin that has expired, or that needs a newer program, is greyed in
+    // the pass that finds it, not run, and moved to the non-active folder when
+    // the pass is over, without a message.
+    void outdatedPluginIsDeactivatedAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::newRow("expired") << QStringLiteral("<finalUpdate>1000000000</finalUpdate>\r\n");
+        QTest::newRow("needs a newer version") << QStringLiteral("<version>99</version>\r\n");
+    }
+    void outdatedPluginIsDeactivatedAtTheEnd()
+    {
+        QFETCH(QString, extra);
+        SchedulerFixture s;
+        const qint16 iOld = s.Add(QStringLiteral("Old"), Url("/a"), false, extra);
+        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/b"));
+        QVERIFY(iOld && iB);
+
+        std::optional<bool> bGreyDuringPass;
+        bool bStillActiveDuringPass = false;
+        s.oView.OnProcessEvents = [&](int iCall) {
+            if (iCall == 2) {
+                bGreyDuringPass = s.Node(iOld) && s.Node(iOld)->bGrey;
+                bStillActiveDuringPass =
+                    s.oLibrary.GetPluginByID(iOld) != nullptr &&
+                    QFile::exists(modConfiguration::GetActivePluginsFolder() + QStringLiteral("Old.orv"));
+            }
+        };
+        s.oScheduler.Update(true, 0);
+
+        QCOMPARE(bGreyDuringPass, std::optional<bool>(true));
+        QVERIFY(bStillActiveDuringPass);
+        QCOMPARE(Fetches("/a"), 0);
+        QCOMPARE(s.oView.cPresented, QStringList{QStringLiteral("alert %1").arg(iB)});
+
+        QVERIFY(!s.oLibrary.GetPluginByID(iOld));
+        QVERIFY(!s.Node(iOld));
+        const QString sMoved = modConfiguration::GetNotActivePluginsFolder() + QStringLiteral("Old.orv");
+        QVERIFY(QFile::exists(sMoved));
+        QVERIFY(!QFile::exists(modConfiguration::GetActivePluginsFolder() + QStringLiteral("Old.orv")));
+        QCOMPARE(s.oTree.NodeKeys(PluginTreeView::Branch::NotActive), QStringList{sMoved});
+        QVERIFY(s.oHost.cMessages.isEmpty());
+        QVERIFY(s.oLibrary.GetPluginByID(iB));
+    }
+
+    // "Deactivate" during a pass greys the plugin and takes effect when the
+    // pass ends; the plugin does not alert in between. Outside a pass nothing
+    // is put off.
+    void deactivationDuringPassWaitsForTheEnd()
+    {
+        SchedulerFixture s;
+        const qint16 iA = s.Add(QStringLiteral("Alpha"), Url("/a"));
+        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/b"));
+        QVERIFY(iA && iB);
+        QVERIFY(!s.oScheduler.DeferDeactivation(iB));
+        QVERIFY(!s.Node(iB)->bGrey);
+
+        QStringList cDuringPass;
+        s.oView.OnProcessEvents = [&](int iCall) {
+            if (iCall != 1)
+                return;
+            // Asked twice, done once.
+            cDuringPass << s.oLibrary.DeactivatePlugin(iB) << s.oLibrary.DeactivatePlugin(iB);
+            cDuringPass << (s.Node(iB) && s.Node(iB)->bGrey ? QStringLiteral("grey")
+                                                            : QStringLiteral("normal"));
+            cDuringPass << (s.oLibrary.GetPluginByID(iB) ? QStringLiteral("active") : QStringLiteral("gone"));
+        };
+        s.oScheduler.Update(true, 0);
+
+        QCOMPARE(cDuringPass,
+                 QStringList({QString(), QString(), QStringLiteral("grey"), QStringLiteral("active")}));
+        QCOMPARE(Fetches("/b"), 0);
+        QCOMPARE(s.oView.cPresented, QStringList{QStringLiteral("alert %1").arg(iA)});
+        QVERIFY(!s.oLibrary.GetPluginByID(iB));
+        QVERIFY(QFile::exists(modConfiguration::GetNotActivePluginsFolder() + QStringLiteral("Beta.orv")));
+        QCOMPARE(s.oTree.NodeKeys(PluginTreeView::Branch::Active), QStringList{ActiveNodeKey(iA)});
+        QVERIFY(s.oHost.cMessages.isEmpty());
+    }
+
+    // Once the program is ending, the pass stops before the next plugin and
+    // shows none of what it collected; the windows are thrown away (the leak
+    // checker would see them otherwise), and no further pass starts.
+    void exitingAbandonsThePass()
+    {
+        SchedulerFixture s;
+        const qint16 iA = s.Add(QStringLiteral("Alpha"), Url("/a"));
+        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/b"));
+        const qint16 iOld = s.Add(QStringLiteral("Old"), Url("/c"), false,
+                                  QStringLiteral("<finalUpdate>1000000000</finalUpdate>\r\n"));
+        QVERIFY(iA && iB && iOld);
+        s.oView.OnProcessEvents = [&](int iCall) {
+            if (iCall == 2)
+                s.oScheduler.bExiting = true;
+        };
+
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(Fetches("/a"), 1);
+        QCOMPARE(Fetches("/b"), 0);
+        QVERIFY(s.oView.cPresented.isEmpty());
+        QVERIFY(s.oLibrary.GetPluginByID(iOld));
+
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(Fetches("/a") + Fetches("/b"), 1);
+    }
+
+    // While a plugin fetches, the status bar names it and its node alone is
+    // bold; afterwards the status text is back and no node is bold.
+    void progressShowsThePluginAtWork_data()
+    {
+        QTest::addColumn<bool>("here");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Here") << true << QStringLiteral("Ready");
+        QTest::newRow("Away") << false << QStringLiteral("Disabled");
+    }
+    void progressShowsThePluginAtWork()
+    {
+        QFETCH(bool, here);
+        QFETCH(QString, after);
+        SchedulerFixture s;
+        const qint16 iA = s.Add(QStringLiteral("Alpha"), Url("/a"));
+        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/c"));
+        QVERIFY(iA && iB);
+        s.oScheduler.SetMyStatus(here);
+        s.oTree.SetNodeBold(ActiveNodeKey(iA), true); // left over from before
+
+        QString sTextDuringFetch;
+        QStringList cBoldDuringFetch;
+        oServer.Route("/c", [&](const TestHttpServer::Request&) {
+            sTextDuringFetch = s.oView.cStatusTexts.value(s.oView.cStatusTexts.size() - 1);
+            for (const RecordingTree::Node& n : std::as_const(s.oTree.cNodes)) {
+                if (n.bBold)
+                    cBoldDuringFetch << n.sKey;
+            }
+            return TestHttpServer::Ok("<b>1</b>");
+        });
+        s.oScheduler.Update(true, iB);
+
+        QCOMPARE(sTextDuringFetch, QStringLiteral("Searching for updates: Acme - Beta"));
+        QCOMPARE(cBoldDuringFetch, QStringList{ActiveNodeKey(iB)});
+        QCOMPARE(s.oView.cStatusTexts.last(), after);
+        QCOMPARE(s.oView.cShownStatus.last(), here);
+        QVERIFY(!s.Node(iA)->bBold);
+        QVERIFY(!s.Node(iB)->bBold);
+    }
+
+    // Each style gives the active nodes their pictures; a style the program
+    // does not know changes nothing at all.
+    void stylePictures_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QStringList>("pictures"); // sticky plugin, plain plugin
+        QTest::addColumn<int>("kept");             // the style afterwards
+        QTest::newRow("Animated") << 0 << QStringList{QStringLiteral("Leaf"), QStringLiteral("Leaf")} << 0;
+        QTest::newRow("Sticky") << 1 << QStringList{QStringLiteral("LeafPin"), QStringLiteral("LeafPin")}
+                                << 1;
+        QTest::newRow("Mixed") << 2 << QStringList{QStringLiteral("LeafPin"), QStringLiteral("Leaf")} << 2;
+        const QStringList cUntouched{QStringLiteral("LeafExpired"), QStringLiteral("LeafExpired")};
+        QTest::newRow("unknown 7") << 7 << cUntouched << 2;
+        QTest::newRow("unknown -1") << -1 << cUntouched << 2;
+    }
+    void stylePictures()
+    {
+        QFETCH(int, style);
+        QFETCH(QStringList, pictures);
+        QFETCH(int, kept);
+        SchedulerFixture s;
+        const qint16 iPinned = s.Add(QStringLiteral("Pinned"), Url("/a"), true);
+        const qint16 iPlain = s.Add(QStringLiteral("Plain"), Url("/b"), false);
+        QVERIFY(iPinned && iPlain);
+        s.oScheduler.SetMyUpdateStyle(modConfiguration::kStyleMixed);
+        for (const qint16 iID : {iPinned, iPlain})
+            s.oTree.SetNodePicture(ActiveNodeKey(iID), QStringLiteral("LeafExpired"));
+        s.oView.cShownStyles.clear();
+
+        s.oScheduler.SetMyUpdateStyle(style);
+        QCOMPARE(QStringList({s.Node(iPinned)->sPicture, s.Node(iPlain)->sPicture}), pictures);
+        QCOMPARE(s.oScheduler.GetMyUpdateStyle(), kept);
+        QCOMPARE(modConfiguration::Current().OrvaneStyle, kept);
+        QCOMPARE(s.oView.cShownStyles, kept == style ? QList<int>{style} : QList<int>{});
+    }
+
+    // The idle monitor at one tick: what the status becomes, whether the
+    // monitor marks it as its own, what it logs, and whether the tick runs.
+    void idleMonitor_data()
+    {
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<bool>("here");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<qint64>("idleMs");
+        QTest::addColumn<bool>("hereAfter");
+        QTest::addColumn<bool>("markedAfter");
+        QTest::addColumn<QStringList>("log");
+
+        const QStringList cNone;
+        const QStringList cEnter{QStringLiteral("Entering idle mode")};
+        const QStringList cLeave{QStringLiteral("Coming out of idle mode")};
+        QTest::newRow("monitor off") << 0 << true << false << qint64(99'000'000) << true << false << cNone;
+        QTest::newRow("input time unknown") << 60 << true << false << qint64(-1) << true << false << cNone;
+        QTest::newRow("not long enough") << 60 << true << false << qint64(60'000) << true << false << cNone;
+        QTest::newRow("idle beyond threshold")
+            << 60 << true << false << qint64(60'001) << false << true << cEnter;
+        // The user chose Here while the monitor's mark was still set.
+        QTest::newRow("idle again, already marked")
+            << 60 << true << true << qint64(61'000) << false << true << cNone;
+        QTest::newRow("user's Away while idle")
+            << 60 << false << false << qint64(61'000) << false << false << cNone;
+        QTest::newRow("back from idle") << 60 << false << true << qint64(0) << true << false << cLeave;
+        QTest::newRow("user's Away, back") << 60 << false << false << qint64(0) << false << false << cNone;
+        QTest::newRow("user's Here while marked, back")
+            << 60 << true << true << qint64(0) << true << false << cLeave;
+    }
+    void idleMonitor()
+    {
+        QFETCH(int, threshold);
+        QFETCH(bool, here);
+        QFETCH(bool, marked);
+        QFETCH(qint64, idleMs);
+        QFETCH(bool, hereAfter);
+        QFETCH(bool, markedAfter);
+        QFETCH(QStringList, log);
+        SchedulerFixture s;
+        QVERIFY(s.Add(QStringLiteral("Alpha"), Url("/a")));
+        s.oIdle.SetIdleSeconds(threshold);
+        s.pIdleSource->lMilliseconds = idleMs;
+        s.oScheduler.SetMyStatus(here);
+        s.oScheduler.bSetAsAwayByIdleMonitor = marked;
+        s.oView.cShownStatus.clear();
+
+        s.oScheduler.Tick();
+        QCOMPARE(s.oScheduler.GetMyStatus(), hereAfter);
+        QCOMPARE(s.oScheduler.bSetAsAwayByIdleMonitor, markedAfter);
+        QCOMPARE(cIdleLog, log);
+        // The tray and the menu follow.
+        QCOMPARE(s.oView.cShownStatus.isEmpty() ? here : s.oView.cShownStatus.last(), hereAfter);
+        QCOMPARE(Fetches("/a"), hereAfter ? 1 : 0);
+    }
+
+    // Going away and coming back over several ticks logs each change once.
+    void idleMonitorOverTime()
+    {
+        SchedulerFixture s;
+        s.oIdle.SetIdleSeconds(1800);
+        const QList<qint64> cIdle{0, 1'800'000, 1'815'000, 1'830'000, 2'000, 17'000};
+        QList<bool> cStatus;
+        for (const qint64 lMs : cIdle) {
+            s.pIdleSource->lMilliseconds = lMs;
+            s.oScheduler.Tick();
+            cStatus << s.oScheduler.GetMyStatus();
+        }
+        QCOMPARE(cStatus, QList<bool>({true, true, false, false, true, true}));
+        QCOMPARE(cIdleLog, QStringList({QStringLiteral("Entering idle mode"),
+                                        QStringLiteral("Coming out of idle mode")}));
+    }
+};
+
+QTEST_MAIN(tst_UpdateScheduler)
+
+#include "tst_UpdateScheduler.moc"

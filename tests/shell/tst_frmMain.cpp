@@ -1,0 +1,378 @@
+#include "AlertFixture.h"
+#include "AlertItemsGrid.h"
+#include "AlertWindowMaker.h"
+#include "MessageBoxDriver.h"
+#include "PluginTreeWidget.h"
+#include "ScreenTwips.h"
+#include "frmActivatePlugin.h"
+#include "frmMain.h"
+#include "frmOrvane.h"
+#include "frmStickyOrvane.h"
+#include "modConfiguration.h"
+#include "modOrvane.h"
+#include "modXMLUtilities.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+namespace {
+
+// The user never touched keyboard or mouse as far as this source knows.
+class UnknownIdle : public IdleSource {
+public:
+    qint64 MillisecondsSinceLastInput() const override { return -1; }
+};
+
+QString PluginText(const QString& sVendor, const QString& sDescription, bool bSticky)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?>\r\n<orvane>\r\n <plugin>\r\n"
+               "  <vendor>%1</vendor>\r\n  <description>%2</description>\r\n"
+               "  <url address=\"http://127.0.0.1:9/page\"></url>\r\n  <logo src=\"\"/>\r\n"
+               "  <interval>1800</interval>\r\n  <sticky>%3</sticky>\r\n </plugin>\r\n</orvane>\r\n")
+        .arg(EscapeXMLText(sVendor), EscapeXMLText(sDescription),
+             bSticky ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void WriteText(const QString& sPath, const QString& sText)
+{
+    QFile file(sPath);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(sText.toUtf8());
+}
+
+QStringList ChildTexts(const QTreeWidgetItem* pRoot)
+{
+    QStringList cTexts;
+    for (int i = 0; i < pRoot->childCount(); ++i)
+        cTexts.append(pRoot->child(i)->text(0));
+    return cTexts;
+}
+
+} // namespace
+
+class tst_frmMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadsBothFoldersIntoTheSortedTree();
+    void statusAndStyleShowEverywhere();
+    void hideParksAndShowReturns();
+    void tooLowForTheTree();
+    void escapeAndCloseBoxHide();
+    void statisticsPopupIsNotCounted();
+    void linksOpenTheMakersPages();
+    void doubleClickNeedsASteadyPointer();
+    void rightButtonOpensTheNodesMenu();
+    void secondStickyAlertMovesIntoTheOpenWindow();
+
+private:
+    QString sActive;
+    QString sNotActive;
+    std::unique_ptr<frmMain> oMain;
+};
+
+void tst_frmMain::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
+        QSKIP("needs the private XDG folders of tests/isolated-run");
+    modConfiguration::CreateDirectoryStructure();
+    sActive = modConfiguration::GetActivePluginsFolder();
+    sNotActive = modConfiguration::GetNotActivePluginsFolder();
+}
+
+void tst_frmMain::init()
+{
+    for (const QString& sFolder : {sActive, sNotActive}) {
+        QDir oFolder(sFolder);
+        for (const QString& sName : oFolder.entryList(QDir::Files))
+            oFolder.remove(sName);
+    }
+    WriteText(sActive + QStringLiteral("weather.orv"),
+              PluginText(QStringLiteral("Weather"), QStringLiteral("Rain"), false));
+    WriteText(sActive + QStringLiteral("auction.orv"),
+              PluginText(QStringLiteral("Auction"), QStringLiteral("Bids"), true));
+    WriteText(sNotActive + QStringLiteral("news.orv"),
+              PluginText(QStringLiteral("News"), QStringLiteral("Headlines"), false));
+    WriteText(sNotActive + QStringLiteral("broken.orv"), QStringLiteral("not a plugin"));
+
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdle>());
+    oMain->Load();
+}
+
+void tst_frmMain::cleanup()
+{
+    oMain.reset();
+    modOrvane::CloseAllAlertWindows();
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        if (qobject_cast<frmActivatePlugin*>(pWindow))
+            delete pWindow;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_frmMain::loadsBothFoldersIntoTheSortedTree()
+{
+    PluginTreeWidget* pTree = oMain->Tree();
+    QCOMPARE(pTree->topLevelItemCount(), 2);
+    QCOMPARE(pTree->topLevelItem(0)->text(0), QStringLiteral("Active plugins"));
+    QCOMPARE(pTree->topLevelItem(1)->text(0), QStringLiteral("Non-active plugins"));
+    QCOMPARE(ChildTexts(pTree->topLevelItem(0)),
+             QStringList({QStringLiteral("Auction - Bids"), QStringLiteral("Weather - Rain")}));
+    QCOMPARE(ChildTexts(pTree->topLevelItem(1)), QStringList({QStringLiteral("News - Headlines")}));
+    QCOMPARE(oMain->Library().ActivePlugins.size(), size_t(2));
+    QCOMPARE(oMain->windowTitle(), QStringLiteral("Orvane"));
+    QCOMPARE(oMain->findChild<QLabel*>(QStringLiteral("lblStatusText"))->text(), QStringLiteral("Ready"));
+}
+
+void tst_frmMain::statusAndStyleShowEverywhere()
+{
+    const auto* pStatus = oMain->findChild<QLabel*>(QStringLiteral("lblOutMyStatus"));
+    const auto* pDescription = oMain->findChild<QLabel*>(QStringLiteral("lblOutMyStatusDescription"));
+    const auto* pStyle = oMain->findChild<QLabel*>(QStringLiteral("lblOutMyUpdates"));
+    const auto* pText = oMain->findChild<QLabel*>(QStringLiteral("lblStatusText"));
+    const auto checked = [](const QMenu* pMenu) {
+        QStringList cChecked;
+        for (const QAction* pItem : pMenu->actions())
+            if (pItem->isChecked())
+                cChecked.append(pItem->text());
+        return cChecked;
+    };
+
+    // Chosen from the status menu.
+    oMain->StatusMenu()->actions().at(1)->trigger();
+    QCOMPARE(pStatus->text(), QStringLiteral("Away"));
+    QCOMPARE(pDescription->text(), QStringLiteral("(Alerts suspended)"));
+    QCOMPARE(pText->text(), QStringLiteral("Disabled"));
+    QCOMPARE(checked(oMain->StatusMenu()), QStringList({QStringLiteral("Away")}));
+    oMain->StatusMenu()->actions().at(0)->trigger();
+    QCOMPARE(pStatus->text(), QStringLiteral("Here"));
+    QCOMPARE(pDescription->text(), QStringLiteral("(Regular alerts)"));
+    QCOMPARE(pText->text(), QStringLiteral("Ready"));
+    QCOMPARE(checked(oMain->StatusMenu()), QStringList({QStringLiteral("Here")}));
+
+    // The style: its label, its menu and the pictures of the active nodes.
+    PluginTreeWidget* pTree = oMain->Tree();
+    const QString sAuction = pTree->KeyOf(pTree->topLevelItem(0)->child(0));
+    const QString sWeather = pTree->KeyOf(pTree->topLevelItem(0)->child(1));
+    const struct {
+        int iStyle;
+        const char* sName;
+        const char* sAuctionPicture;
+        const char* sWeatherPicture;
+    } cStyles[] = {{0, "Animated", "Leaf", "Leaf"},
+                   {1, "Sticky", "LeafPin", "LeafPin"},
+                   {2, "Mixed", "LeafPin", "Leaf"}};
+    for (const auto& oCase : cStyles) {
+        oMain->UpdatesMenu()->actions().at(oCase.iStyle)->trigger();
+        QCOMPARE(pStyle->text(), QString::fromLatin1(oCase.sName));
+        QCOMPARE(checked(oMain->UpdatesMenu()), QStringList({QString::fromLatin1(oCase.sName)}));
+        QCOMPARE(pTree->NodePicture(sAuction), QString::fromLatin1(oCase.sAuctionPicture));
+        QCOMPARE(pTree->NodePicture(sWeather), QString::fromLatin1(oCase.sWeatherPicture));
+    }
+}
+
+void tst_frmMain::hideParksAndShowReturns()
+{
+    oMain->move(300, 120);
+    oMain->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
+    const int iLeft = oMain->x();
+
+    oMain->HideForm();
+    QVERIFY(!oMain->isVisible());
+    QVERIFY(oMain->x() <= -oMain->frameGeometry().width());
+    oMain->ShowForm();
+    QVERIFY(oMain->isVisible());
+    QCOMPARE(oMain->x(), iLeft);
+}
+
+void tst_frmMain::tooLowForTheTree()
+{
+    oMain->ShowForm();
+    PluginTreeWidget* pTree = oMain->Tree();
+    oMain->resize(oMain->width(), 130);
+    QVERIFY(pTree->isHidden());
+    oMain->resize(oMain->width(), 420);
+    QVERIFY(!pTree->isHidden());
+    const auto* pControls = oMain->findChild<QWidget*>(QStringLiteral("picControls"));
+    QCOMPARE(pControls->y(), pTree->y() + pTree->height());
+    QCOMPARE(pTree->width(), oMain->width() - 2 * pTree->x() - TwipsToPixelsX(90));
+}
+
+void tst_frmMain::escapeAndCloseBoxHide()
+{
+    oMain->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
+    QTest::keyClick(oMain.get(), Qt::Key_Escape);
+    QVERIFY(!oMain->isVisible());
+
+    oMain->ShowForm();
+    QVERIFY(!oMain->close());
+    QVERIFY(!oMain->isVisible());
+}
+
+void tst_frmMain::statisticsPopupIsNotCounted()
+{
+    modOrvane::ResetStackBottom();
+    const qint32 lCount = modConfiguration::GetAlertsDisplayed();
+    for (int iTime = 0; iTime < 2; ++iTime) {
+        oMain->WelcomeToOrvane(true);
+        frmOrvane* pPopup = nullptr;
+        const auto cWindows = QApplication::topLevelWidgets();
+        for (QWidget* pWindow : cWindows) {
+            if (auto* pFound = qobject_cast<frmOrvane*>(pWindow); pFound && pFound->isVisible())
+                pPopup = pFound;
+        }
+        QVERIFY(pPopup);
+        QCOMPARE(pPopup->GetTitle(), QStringLiteral("Welcome to Orvane"));
+        const QList<AlertItem> cItems = pPopup->Items();
+        QCOMPARE(cItems.size(), 2);
+        QCOMPARE(cItems.at(0).sDescription, QStringLiteral("Active plugins"));
+        QCOMPARE(cItems.at(0).sText, QStringLiteral("2"));
+        QCOMPARE(cItems.at(1).sDescription, QStringLiteral("Alerts displayed so far"));
+        QCOMPARE(cItems.at(1).sText, QString::number(lCount));
+        QVERIFY(pPopup->GetGoURL().contains(QStringLiteral("app_version=")));
+        QVERIFY(!pPopup->LogoPicture().isNull());
+        modOrvane::CloseAllAlertWindows();
+    }
+    QCOMPARE(modConfiguration::GetAlertsDisplayed(), lCount);
+}
+
+void tst_frmMain::linksOpenTheMakersPages()
+{
+    BrowserRecorder oBrowser;
+    oMain->ShowForm();
+    QTest::mouseClick(oMain->findChild<QLabel*>(QStringLiteral("lblFindMorePlugins")), Qt::LeftButton);
+    oMain->GoHelpPage();
+    oMain->GoFeedback();
+    oMain->GoHomePage();
+    const QString sVersion = QStringLiteral("app_version=" ORVANE_VERSION);
+    QCOMPARE(oBrowser.cOpened,
+             QList<QUrl>({QUrl(QStringLiteral("https://orvane.example/plugins/?") + sVersion),
+                          QUrl(QStringLiteral("https://orvane.example/help/?") + sVersion),
+                          QUrl(QStringLiteral("https://orvane.example/contact/feedback/?") + sVersion),
+                          QUrl(QStringLiteral("https://orvane.example/?") + sVersion)}));
+}
+
+void tst_frmMain::doubleClickNeedsASteadyPointer()
+{
+    oMain->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
+    PluginTreeWidget* pTree = oMain->Tree();
+    QTreeWidgetItem* pNews = pTree->topLevelItem(1)->child(0);
+    const QString sPath = pTree->KeyOf(pNews);
+    QWidget* pViewport = pTree->viewport();
+    const QPoint oAt = pTree->visualItemRect(pNews).center();
+
+    // The pointer wandered between the click and the double click.
+    QTest::mouseClick(pViewport, Qt::LeftButton, {}, oAt);
+    QTest::mouseMove(pViewport, oAt + QPoint(3, 0));
+    QTest::mouseDClick(pViewport, Qt::LeftButton, {}, oAt + QPoint(3, 0));
+    QVERIFY(!FindActivationDialog(sPath));
+
+    // A steady double click on a non-active plugin offers to activate it.
+    QTest::mouseClick(pViewport, Qt::LeftButton, {}, oAt);
+    QTest::mouseDClick(pViewport, Qt::LeftButton, {}, oAt);
+    QVERIFY(FindActivationDialog(sPath));
+
+    // On a branch it does nothing.
+    QTest::mouseClick(pViewport, Qt::LeftButton, {}, pTree->visualItemRect(pTree->topLevelItem(0)).center());
+    QTest::mouseDClick(pViewport, Qt::LeftButton, {}, pTree->visualItemRect(pTree->topLevelItem(0)).center());
+    QCOMPARE(oMain->Library().ActivePlugins.size(), size_t(2));
+}
+
+void tst_frmMain::rightButtonOpensTheNodesMenu()
+{
+    oMain->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
+    PluginTreeWidget* pTree = oMain->Tree();
+    QWidget* pViewport = pTree->viewport();
+    const auto rightClick = [&](const QTreeWidgetItem* pNode) {
+        const QPoint oAt = pTree->visualItemRect(pNode).center();
+        QTest::mousePress(pViewport, Qt::RightButton, {}, oAt);
+        QTest::mouseRelease(pViewport, Qt::RightButton, {}, oAt);
+    };
+
+    rightClick(pTree->topLevelItem(0));
+    QVERIFY(!oMain->ActiveMenu()->isVisible());
+    QVERIFY(!oMain->NotActiveMenu()->isVisible());
+
+    // Mixed style: "Sticky" follows the plugin; no questions, no properties.
+    oMain->SetMyUpdateStyle(modConfiguration::kStyleMixed);
+    rightClick(pTree->topLevelItem(0)->child(0)); // Auction, sticky
+    QTRY_VERIFY(oMain->ActiveMenu()->isVisible());
+    QCOMPARE(oMain->ActiveMenu()->defaultAction()->text(), QStringLiteral("&Run now"));
+    const QList<QAction*> cItems = oMain->ActiveMenu()->actions();
+    QAction* pSticky =
+        *std::find_if(cItems.begin(), cItems.end(), [](QAction* p) { return p->text() == u"Sticky"; });
+    QAction* pProperties =
+        *std::find_if(cItems.begin(), cItems.end(), [](QAction* p) { return p->text() == u"&Properties"; });
+    QVERIFY(pSticky->isEnabled());
+    QVERIFY(pSticky->isChecked());
+    QVERIFY(!pProperties->isEnabled());
+
+    // Choosing "Sticky" flips the plugin and writes its file.
+    pSticky->trigger();
+    oMain->ActiveMenu()->hide();
+    QVERIFY(!pSticky->isChecked());
+    const QString sAuctionKey = pTree->KeyOf(pTree->topLevelItem(0)->child(0));
+    const clsPlugin* pAuction =
+        oMain->Library().GetPluginByID(PluginLibrary::GetPluginIDFromKey(sAuctionKey));
+    QVERIFY(!pAuction->bSticky);
+    QCOMPARE(pTree->NodePicture(sAuctionKey), QStringLiteral("Leaf"));
+
+    oMain->SetMyUpdateStyle(modConfiguration::kStyleAnimated);
+    rightClick(pTree->topLevelItem(0)->child(0));
+    QTRY_VERIFY(oMain->ActiveMenu()->isVisible());
+    QVERIFY(!pSticky->isEnabled());
+    QVERIFY(!pSticky->isChecked());
+    oMain->ActiveMenu()->hide();
+
+    rightClick(pTree->topLevelItem(1)->child(0));
+    QTRY_VERIFY(oMain->NotActiveMenu()->isVisible());
+    QCOMPARE(oMain->NotActiveMenu()->defaultAction()->text(), QStringLiteral("&Activate"));
+    oMain->NotActiveMenu()->hide();
+}
+
+void tst_frmMain::secondStickyAlertMovesIntoTheOpenWindow()
+{
+    modOrvane::UpdateWorkAreaRight();
+    AlertWindowMaker oMaker(oMain->Context().oTransfer);
+    const auto makeAlert = [&](const QString& sValue) {
+        std::unique_ptr<AlertWindow> oWindow = oMaker.CreateAlertWindow(true);
+        oWindow->iPluginID = 7;
+        oWindow->SetTitle(QStringLiteral("Auction - Bids"));
+        oWindow->AddItem(QStringLiteral("Bid"), sValue, 0);
+        return oWindow;
+    };
+    oMain->PresentAlert(makeAlert(QStringLiteral("10")));
+    frmStickyOrvane* pOpen = modOrvane::FindVisibleStickyWindow(7);
+    QVERIFY(pOpen);
+    oMain->PresentAlert(makeAlert(QStringLiteral("12")));
+
+    int iVisible = 0;
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows)
+        iVisible += qobject_cast<frmStickyOrvane*>(pWindow) && pWindow->isVisible() ? 1 : 0;
+    QCOMPARE(iVisible, 1);
+    QCOMPARE(modOrvane::FindVisibleStickyWindow(7), pOpen);
+    QCOMPARE(pOpen->Items().first().sText, QStringLiteral("12"));
+}
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmMain.moc"
