@@ -87,6 +87,8 @@ frmOrvane::frmOrvane(QNetworkAccessManager& oTransfer)
 void frmOrvane::TitleChanged()
 {
     lblTitle->setText(sTitle);
+    // Never shown as a caption; it names the window to the desktop's tools.
+    setWindowTitle(sTitle);
 }
 
 void frmOrvane::animate()

@@ -1,8 +1,12 @@
 #include "modXPTheme.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 bool ThemesActive()
@@ -45,4 +49,19 @@ void UseWhiteBackground(QWidget* pWindow)
     oPalette.setColor(QPalette::WindowText, Qt::black);
     oPalette.setColor(QPalette::Text, Qt::black);
     pWindow->setPalette(oPalette);
+}
+
+void CentreOnScreen(QWidget* pWindow)
+{
+    if (const QScreen* pScreen = pWindow->screen() ? pWindow->screen() : QGuiApplication::primaryScreen())
+        pWindow->move(pScreen->geometry().center() - pWindow->rect().center());
+}
+
+void PaintFootGradient(QWidget* pWindow, int iTopPixels)
+{
+    QPainter painter(pWindow);
+    QLinearGradient gradient(0, iTopPixels, 0, pWindow->height());
+    gradient.setColorAt(0.0, Qt::white);
+    gradient.setColorAt(1.0, QColor(206, 216, 232));
+    painter.fillRect(QRect(0, iTopPixels, pWindow->width(), pWindow->height() - iTopPixels), gradient);
 }

@@ -10,6 +10,13 @@ bool ThemesActive();
 // our flat look on light grey, unless the desktop's style draws them.
 void ApplyButtonTheme(QWidget* pWindow);
 
+// Centres a window on the screen it is on.
+void CentreOnScreen(QWidget* pWindow);
+
+// The pale gradient behind the buttons at the foot of the dialogs, from
+// iTopPixels down to the bottom edge; call it from the paint event.
+void PaintFootGradient(QWidget* pWindow, int iTopPixels);
+
 // The program's windows are white with black text, whatever the desktop's
 // colours.
 void UseWhiteBackground(QWidget* pWindow);

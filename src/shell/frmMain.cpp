@@ -106,6 +106,7 @@ frmMain::frmMain(std::unique_ptr<IdleSource> oIdleSource)
 
 frmMain::~frmMain()
 {
+    modConfiguration::SetHost(nullptr);
     // The plugins may still hold questions dialogs; they go before the
     // windows' makers they were made with.
     oContext.pObserver = nullptr;
@@ -407,9 +408,26 @@ void frmMain::resizeEvent(QResizeEvent* pEvent)
     Resize();
 }
 
+void frmMain::StopUpdates()
+{
+    oScheduler->bExiting = true;
+    tmrUpdate->stop();
+}
+
 void frmMain::closeEvent(QCloseEvent* pEvent)
 {
     if (oScheduler->bExiting) {
+        // A hidden window is parked left of the screen; that edge is stored
+        // and the next start clamps it back inside.
+        modConfiguration::Settings& oSettings = modConfiguration::Current();
+        const QRect oFrame = frameGeometry();
+        oSettings.WindowX = isMaximized() || isMinimized() ? lRememberedLeft : PixelsToTwipsX(oFrame.x());
+        oSettings.WindowY = PixelsToTwipsY(oFrame.y());
+        oSettings.WindowW = PixelsToTwipsX(width()) + kFrameWidth;
+        oSettings.WindowH = PixelsToTwipsY(height()) + kFrameHeight;
+        modConfiguration::SaveConfiguration();
+        for (const auto& oPlugin : oLibrary->ActivePlugins)
+            oPlugin->bExiting = true;
         pEvent->accept();
         return;
     }
@@ -467,7 +485,11 @@ void frmMain::WelcomeToOrvane(bool)
     auto* pWelcome = static_cast<AlertWindowBase*>(oAlertWindows.CreateAlertWindow(false).release());
     std::unique_ptr<AlertWindowBase> oWelcome(pWelcome);
     oWelcome->SetTitle(QStringLiteral("Welcome to ") + ProductName());
-    oWelcome->SetLogoPicture(ProgramLogo());
+    // The program's logo lies beside the executable; the drawn one stands in
+    // when it is missing.
+    oWelcome->SetLogo(QCoreApplication::applicationDirPath() + QStringLiteral("/logo-orvane.gif"));
+    if (oWelcome->LogoPicture().isNull())
+        oWelcome->SetLogoPicture(ProgramLogo());
     oWelcome->AddItem(QStringLiteral("Active plugins"), QString::number(oLibrary->ActivePlugins.size()), 0);
     oWelcome->AddItem(QStringLiteral("Alerts displayed so far"),
                       QString::number(modConfiguration::GetAlertsDisplayed()), 1);

@@ -36,11 +36,16 @@ public:
     void SetTray(TrayView* pTray);
     // The start-up: folders, plugins, settings, placement.
     void Load();
+    // The program is ending: no more update passes, and closing the window
+    // saves the placement and the settings instead of hiding it.
+    void StopUpdates();
 
     PluginLibrary& Library() { return *oLibrary; }
     UpdateScheduler& Scheduler() { return *oScheduler; }
     EngineContext& Context() { return oContext; }
     PluginTreeWidget* Tree() const { return tvwPlugins; }
+    QTimer& UpdateTimer() const { return *tmrUpdate; }
+    modIdle& Idle() { return oIdle; }
 
     // Library commands.
     void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate);

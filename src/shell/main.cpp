@@ -1,34 +1,49 @@
-// Until the tray program is built, `orvane` checks the plugin files it is given.
+// Orvane: watches web pages from the tray and shows alerts.
 
-#include "PluginDocument.h"
-#include "modXMLUtilities.h"
+#include "OrvaneProgram.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTextStream>
+
+namespace {
+
+// Qt would abort with its own message; say what to do instead.
+bool HasDisplay()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
-
-    QTextStream out(stdout);
-    out << "Orvane " << ORVANE_VERSION << "\n"
-        << "The tray program is not built yet; this build reads plugin files.\n"
-        << "Give it .orv files to check that they load (plain files are stored enveloped).\n";
-
-    int iStatus = 0;
-    const QStringList args = app.arguments().mid(1);
-    for (const QString& sPath : args) {
-        XmlDocument oDoc;
-        if (!LoadXMLFromFile(oDoc, sPath)) {
-            out << sPath << ": not a plugin file\n";
-            iStatus = 2;
-            continue;
-        }
-        out << sPath << ": " << GetXMLValue(oDoc, PluginPaths::kVendor) << " - "
-            << GetXMLValue(oDoc, PluginPaths::kDescription) << " (" << CountNodes(oDoc, PluginPaths::kData)
-            << " items, every " << GetXMLNumber(oDoc, PluginPaths::kInterval) << " s)\n";
+    if (!HasDisplay()) {
+        QTextStream(stderr) << "Orvane is a desktop program and needs a graphical session.\n"
+                            << "Start it from your desktop, or without one under a virtual display:\n"
+                            << "  xvfb-run -a orvane\n";
+        return 2;
     }
-    return iStatus;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("orvane"));
+    // The program lives in the tray: closing its windows does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    OrvaneProgram oProgram;
+    switch (oProgram.Start(QApplication::arguments().mid(1))) {
+    case OrvaneProgram::StartResult::HandedOver:
+        return 0;
+    case OrvaneProgram::StartResult::Failed:
+        return 1;
+    case OrvaneProgram::StartResult::Running:
+        break;
+    }
+    return QApplication::exec();
 }

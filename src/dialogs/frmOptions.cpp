@@ -1,0 +1,314 @@
+#include "frmOptions.h"
+
+#include "ScreenTwips.h"
+#include "modConfiguration.h"
+#include "modFormatText.h"
+#include "modUtilities.h"
+#include "modXPTheme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The window's inside, in twips.
+constexpr int kWidthTwips = 6420;
+constexpr int kHeightTwips = 5220;
+// Where the gradient behind the buttons begins.
+constexpr int kGradientTopTwips = 4560;
+
+constexpr int kLineHeight = 255;
+constexpr int kBoxHeight = 300;
+constexpr int kBoxWidth = 735;
+constexpr int kButtonWidth = 900;
+constexpr int kButtonHeight = 375;
+constexpr int kRightMargin = 120;
+// The update styles stand one below the other.
+constexpr int kStyleTop = 1920;
+constexpr int kStyleStep = 240;
+
+const QString kProductName = QStringLiteral("Orvane");
+
+// Whole numbers from the text boxes end up in 32-bit settings; a number
+// typed beyond that range is held at its edge rather than wrapped round.
+qint32 ToSetting(double dValue)
+{
+    const qint64 lRounded = RoundHalfEven(dValue);
+    constexpr qint64 lMin = std::numeric_limits<qint32>::min();
+    constexpr qint64 lMax = std::numeric_limits<qint32>::max();
+    return qint32(std::clamp(lRounded, lMin, lMax));
+}
+
+// The number a text begins with, written plainly ("12abc" -> "12", "x" -> "0").
+QString PlainNumber(const QString& sText)
+{
+    double dValue = LeadingNumber(sText);
+    if (dValue == 0.0)
+        dValue = 0.0; // no "-0"
+    return QString::number(dValue, 'g', 15);
+}
+
+void PlaceTwips(QWidget* pWidget, int lLeft, int lTop, int lWidth, int lHeight)
+{
+    SetGeometryTwips(pWidget, lLeft, lTop, lWidth, lHeight);
+}
+
+// A control that reaches to the right margin.
+void PlaceToMargin(QWidget* pWidget, int lLeft, int lTop, int lHeight = kLineHeight)
+{
+    PlaceTwips(pWidget, lLeft, lTop, kWidthTwips - kRightMargin - lLeft, lHeight);
+}
+
+} // namespace
+
+frmOptions::frmOptions(QWidget* pOwner)
+    : QDialog(pOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    BuildWindow();
+    FillOptions();
+}
+
+frmOptions::~frmOptions() = default;
+
+void frmOptions::BuildWindow()
+{
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(kProductName + QStringLiteral(" Options"));
+    setModal(false);
+    setSizeGripEnabled(false);
+    setFont(AlertFont(false));
+    UseWhiteBackground(this);
+    setFixedSize(TwipsToPixelsX(kWidthTwips), TwipsToPixelsY(kHeightTwips));
+
+    const auto makeLabel = [this](const char* pName, const QString& sText, bool bBold) {
+        auto* pLabel = new QLabel(sText, this);
+        pLabel->setObjectName(QLatin1String(pName));
+        pLabel->setTextFormat(Qt::PlainText);
+        if (bBold)
+            pLabel->setFont(AlertFont(true));
+        return pLabel;
+    };
+    const auto makeCheck = [this](const char* pName, const QString& sText) {
+        auto* pCheck = new QCheckBox(sText, this);
+        pCheck->setObjectName(QLatin1String(pName));
+        return pCheck;
+    };
+    const auto makeNumberBox = [this](const char* pName) {
+        auto* pBox = new QLineEdit(this);
+        pBox->setObjectName(QLatin1String(pName));
+        pBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        pBox->installEventFilter(this);
+        return pBox;
+    };
+    const auto makeButton = [this](const char* pName, const QString& sText) {
+        auto* pButton = new QPushButton(sText, this);
+        pButton->setObjectName(QLatin1String(pName));
+        return pButton;
+    };
+
+    // Built in the order of the table, which is also the tab order.
+    lblHistory = makeLabel("lblHistory", QStringLiteral("History Options"), true);
+    PlaceToMargin(lblHistory, 120, 120);
+    chkHistoryTrack = makeCheck("chkHistoryTrack", QStringLiteral("&Track history in system tray"));
+    PlaceToMargin(chkHistoryTrack, 360, 480);
+    chkHistoryStyle = makeCheck("chkHistoryStyle",
+                                QStringLiteral("System tray history items should launch URL immediately"));
+    PlaceToMargin(chkHistoryStyle, 360, 720);
+    lblHistorySize = makeLabel("lblHistorySize",
+                               QStringLiteral("Number of history items to track (requires restart):"), false);
+    PlaceTwips(lblHistorySize, 360, 1080, 5040 - 60 - 360, kLineHeight);
+    txtHistorySize = makeNumberBox("txtHistorySize");
+    txtHistorySize->setText(QStringLiteral("5"));
+    PlaceTwips(txtHistorySize, 5040, 1050, kBoxWidth, kBoxHeight);
+    lblHistorySize->setBuddy(txtHistorySize);
+
+    lblMyUpdates = makeLabel("lblMyUpdates", QStringLiteral("My Alerts"), true);
+    PlaceToMargin(lblMyUpdates, 120, 1560);
+    const std::array<QString, 3> cStyles = {QStringLiteral("Animated"), QStringLiteral("Sticky"),
+                                            QStringLiteral("Mixed")};
+    for (std::size_t i = 0; i < cStyles.size(); ++i) {
+        auto* pOption = new QRadioButton(cStyles[i], this);
+        pOption->setObjectName(QStringLiteral("optUpdateStyle%1").arg(i));
+        PlaceTwips(pOption, 360, kStyleTop + int(i) * kStyleStep, 2400, kLineHeight);
+        optUpdateStyle[i] = pOption;
+    }
+
+    lblMiscellaneous = makeLabel("lblMiscellaneous", QStringLiteral("Miscellaneous Options"), true);
+    PlaceToMargin(lblMiscellaneous, 120, 2880);
+    // On this desktop the program starts when the user logs in, not with
+    // the operating system, and the caption says so.
+    chkStartWhenWindowsStarts = makeCheck("chkStartWhenWindowsStarts",
+                                          QStringLiteral("Start automatically when I log in to the desktop"));
+    PlaceToMargin(chkStartWhenWindowsStarts, 360, 3240);
+    chkMiscRememberPreviousValue =
+        makeCheck("chkMiscRememberPreviousValue", QStringLiteral("&Save alert content to plugin file"));
+    PlaceToMargin(chkMiscRememberPreviousValue, 360, 3480);
+    Label1 =
+        makeLabel("Label1", QStringLiteral("(content changes will be monitored between sessions)"), false);
+    PlaceToMargin(Label1, 600, 3720);
+    chkIdleMinutes =
+        makeCheck("chkIdleMinutes", QStringLiteral("Attempt to set me as '&away' when idle for"));
+    // As tall as the minutes box, so that both texts stand on one line.
+    PlaceTwips(chkIdleMinutes, 360, 3960, 4440 - 60 - 360, kBoxHeight);
+    connect(chkIdleMinutes, &QCheckBox::toggled, this, &frmOptions::IdleToggled);
+    txtIdleMinutes = makeNumberBox("txtIdleMinutes");
+    txtIdleMinutes->setText(QStringLiteral("30"));
+    PlaceTwips(txtIdleMinutes, 4440, 3960, kBoxWidth, kBoxHeight);
+    lblIdleMinutes = makeLabel("lblIdleMinutes", QStringLiteral("minutes"), false);
+    PlaceToMargin(lblIdleMinutes, 5280, 3990);
+
+    cmdOK = makeButton("cmdOK", QStringLiteral("&Ok"));
+    PlaceTwips(cmdOK, 3240, 4680, kButtonWidth, kButtonHeight);
+    cmdOK->setDefault(true);
+    cmdCancel = makeButton("cmdCancel", QStringLiteral("&Cancel"));
+    PlaceTwips(cmdCancel, 4200, 4680, kButtonWidth, kButtonHeight);
+    cmdApply = makeButton("cmdApply", QStringLiteral("&Apply"));
+    PlaceTwips(cmdApply, 5280, 4680, kButtonWidth, kButtonHeight);
+    cmdApply->setEnabled(true);
+    // Only Ok reacts to Enter; Escape closes as Cancel does.
+    cmdCancel->setAutoDefault(false);
+    cmdApply->setAutoDefault(false);
+
+    // Every change of a setting makes "Apply" available again.
+    for (QCheckBox* pCheck : findChildren<QCheckBox*>())
+        connect(pCheck, &QCheckBox::toggled, this, &frmOptions::Changed);
+    for (QRadioButton* pOption : optUpdateStyle)
+        connect(pOption, &QRadioButton::toggled, this, &frmOptions::Changed);
+    for (QLineEdit* pBox : {txtHistorySize, txtIdleMinutes})
+        connect(pBox, &QLineEdit::textChanged, this, &frmOptions::Changed);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmOptions::Ok);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdApply, &QPushButton::clicked, this, &frmOptions::Apply);
+
+    ApplyButtonTheme(this);
+}
+
+void frmOptions::FillOptions()
+{
+    const modConfiguration::Settings& settings = modConfiguration::Current();
+
+    chkHistoryTrack->setCheckState(BoolToCheckValue(settings.HistoryEnabled));
+    chkHistoryStyle->setCheckState(
+        BoolToCheckValue(settings.PendingHistoryStyle == modConfiguration::kHistoryOpenPage));
+    txtHistorySize->setText(QString::number(settings.PendingHistorySize));
+
+    // A style this dialog does not know (a hand-edited settings file) selects
+    // no option; applying then leaves the style as it is.
+    for (QRadioButton* pOption : optUpdateStyle)
+        pOption->setAutoExclusive(false);
+    for (std::size_t i = 0; i < optUpdateStyle.size(); ++i)
+        optUpdateStyle[i]->setChecked(settings.OrvaneStyle == int(i));
+    for (QRadioButton* pOption : optUpdateStyle)
+        pOption->setAutoExclusive(true);
+
+    chkMiscRememberPreviousValue->setCheckState(BoolToCheckValue(settings.RememberPreviousValue));
+
+    const bool bIdle = settings.IdleSeconds > 0;
+    chkIdleMinutes->setCheckState(BoolToCheckValue(bIdle));
+    txtIdleMinutes->setEnabled(bIdle);
+    txtIdleMinutes->setText(QString::number(bIdle ? settings.IdleSeconds / 60 : 0));
+
+    chkStartWhenWindowsStarts->setCheckState(BoolToCheckValue(modConfiguration::IsAutostartEnabled()));
+}
+
+void frmOptions::ApplyOptions()
+{
+    modConfiguration::Settings& settings = modConfiguration::Current();
+
+    settings.HistoryEnabled = CheckValueToBool(chkHistoryTrack->checkState());
+    settings.PendingHistorySize = ToSetting(LeadingNumber(txtHistorySize->text()));
+    settings.PendingHistoryStyle = CheckValueToBool(chkHistoryStyle->checkState())
+                                       ? modConfiguration::kHistoryOpenPage
+                                       : modConfiguration::kHistoryShowAgain;
+    for (std::size_t i = 0; i < optUpdateStyle.size(); ++i) {
+        if (optUpdateStyle[i]->isChecked())
+            settings.OrvaneStyle = int(i);
+    }
+    settings.RememberPreviousValue = CheckValueToBool(chkMiscRememberPreviousValue->checkState());
+    settings.IdleSeconds = CheckValueToBool(chkIdleMinutes->checkState())
+                               ? ToSetting(LeadingNumber(txtIdleMinutes->text()) * 60.0)
+                               : 0;
+
+    modConfiguration::ApplyConfiguration();
+    modConfiguration::SaveConfiguration();
+    modConfiguration::SetAutostart(CheckValueToBool(chkStartWhenWindowsStarts->checkState()));
+}
+
+void frmOptions::Changed()
+{
+    cmdApply->setEnabled(true);
+}
+
+void frmOptions::IdleToggled(bool bChecked)
+{
+    txtIdleMinutes->setEnabled(bChecked);
+}
+
+void frmOptions::Apply()
+{
+    ApplyOptions();
+    cmdApply->setEnabled(false);
+}
+
+void frmOptions::Ok()
+{
+    ApplyOptions();
+    accept();
+}
+
+void frmOptions::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    if (bPlaced)
+        return;
+    bPlaced = true;
+    CentreOnScreen(this);
+}
+
+void frmOptions::paintEvent(QPaintEvent* pEvent)
+{
+    QDialog::paintEvent(pEvent);
+    PaintFootGradient(this, TwipsToPixelsY(kGradientTopTwips));
+}
+
+bool frmOptions::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::FocusOut && (pWatched == txtHistorySize || pWatched == txtIdleMinutes)) {
+        auto* pBox = static_cast<QLineEdit*>(pWatched);
+        const QString sPlain = PlainNumber(pBox->text());
+        if (sPlain != pBox->text())
+            pBox->setText(sPlain);
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+frmOptions* ShowOptionsDialog(QWidget* pOwner)
+{
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        auto* pOpen = qobject_cast<frmOptions*>(pWindow);
+        if (pOpen && !pOpen->isHidden()) {
+            pOpen->raise();
+            pOpen->activateWindow();
+            return pOpen;
+        }
+    }
+    auto* pDialog = new frmOptions(pOwner);
+    pDialog->setAttribute(Qt::WA_DeleteOnClose);
+    pDialog->setAttribute(Qt::WA_QuitOnClose, false);
+    pDialog->show();
+    pDialog->activateWindow();
+    return pDialog;
+}

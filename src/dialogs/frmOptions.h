@@ -1,0 +1,66 @@
+#pragma once
+
+// The options dialog: history tracking and size, the update style, start at
+// log-on, saving alert content and the idle time after which the user counts
+// as away. It shows the settings in effect (and the history values that wait
+// for the next start) and puts changes into effect with "Apply" or "Ok".
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class frmOptions : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmOptions(QWidget* pOwner = nullptr);
+    ~frmOptions() override;
+
+    // Settings to controls.
+    void FillOptions();
+    // Controls to settings: puts them into effect, saves them and sets the
+    // start at log-on.
+    void ApplyOptions();
+
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void BuildWindow();
+    void Changed();
+    void IdleToggled(bool bChecked);
+    void Apply();
+    void Ok();
+
+    bool bPlaced = false;
+
+    QLabel* lblHistory = nullptr;
+    QCheckBox* chkHistoryTrack = nullptr;
+    QCheckBox* chkHistoryStyle = nullptr;
+    QLabel* lblHistorySize = nullptr;
+    QLineEdit* txtHistorySize = nullptr;
+    QLabel* lblMyUpdates = nullptr;
+    std::array<QRadioButton*, 3> optUpdateStyle{};
+    QLabel* lblMiscellaneous = nullptr;
+    QCheckBox* chkStartWhenWindowsStarts = nullptr;
+    QCheckBox* chkMiscRememberPreviousValue = nullptr;
+    QLabel* Label1 = nullptr;
+    QCheckBox* chkIdleMinutes = nullptr;
+    QLineEdit* txtIdleMinutes = nullptr;
+    QLabel* lblIdleMinutes = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdApply = nullptr;
+};
+
+// "Options..." of the main window: opens the dialog without blocking the
+// program, or brings the open one to the front with what the user has typed
+// so far. The dialog deletes itself when it closes.
+frmOptions* ShowOptionsDialog(QWidget* pOwner);

@@ -1,0 +1,170 @@
+#include "OrvaneProgram.h"
+
+#include "DebugLog.h"
+#include "SingleInstance.h"
+#include "frmAbout.h"
+#include "frmDebug.h"
+#include "frmMain.h"
+#include "frmOptions.h"
+#include "frmTray.h"
+#include "modCommandLine.h"
+#include "modOrvane.h"
+#include "platform/TerminationSignals.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+OrvaneProgram::OrvaneProgram() = default;
+
+OrvaneProgram::~OrvaneProgram()
+{
+    // The main window goes before the tray it reports to.
+    pMain.reset();
+    pTray.reset();
+}
+
+OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
+{
+    const QString sCommand = JoinCommandLine(cArguments);
+    oInstance = std::make_unique<SingleInstance>();
+    const QString sHandOver =
+        sCommand.isEmpty() ? QString::fromLatin1(SingleInstance::kOpenCommand) : sCommand;
+    if (oInstance->HandOver(sHandOver, 30000)) {
+        bProgramEnding = true;
+        return StartResult::HandedOver;
+    }
+    if (oInstance->Listen()) {
+        connect(oInstance.get(), &SingleInstance::received, this, &OrvaneProgram::HandOverReceived);
+    } else if (oInstance->HandOver(sHandOver, 30000)) {
+        // Another start won the race to become the running one.
+        bProgramEnding = true;
+        return StartResult::HandedOver;
+    }
+
+    pTray = std::make_unique<frmTray>(*this);
+    // Without a tray the program still runs: the main window stays the way
+    // in, and a later start opens it again.
+    bTrayIconAdded = pTray->ShellTrayAdd();
+
+    pMain = std::make_unique<frmMain>();
+    pMain->SetTray(pTray.get());
+    connect(pMain.get(), &frmMain::optionsRequested, this, [this] { ShowOptionsDialog(pMain.get()); });
+    connect(pMain.get(), &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
+    pMain->Load();
+    if (kDebugBuild) {
+        auto* pDebug = new frmDebug(pMain->UpdateTimer(), pMain->Idle(), [this] { return bProgramEnding; });
+        pDebug->setAttribute(Qt::WA_DeleteOnClose);
+        pDebug->show();
+    }
+    pMain->ShowForm();
+
+    if (!sCommand.isEmpty())
+        ProcessCommandLine(sCommand);
+    pTray->CreateHistory();
+
+    WatchTerminationSignals(this, [this] { ExitProgram(); });
+    // The end of the desktop session saves like "E&xit".
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { ExitProgram(); });
+    return StartResult::Running;
+}
+
+void OrvaneProgram::ProcessCommandLine(const QString& sCommand)
+{
+    if (!pMain)
+        return;
+    for (const QString& sToken : SplitCommandLine(sCommand))
+        pMain->OpenActivatePluginDialog(sToken, true, false);
+}
+
+void OrvaneProgram::HandOverReceived(const QString& sText)
+{
+    if (sText.isEmpty() || !pMain || bProgramEnding)
+        return;
+    if (sText == QLatin1String(SingleInstance::kOpenCommand)) {
+        OpenMainWindow();
+        return;
+    }
+    if (pMain->isVisible()) {
+        pMain->raise();
+        pMain->activateWindow();
+    }
+    ProcessCommandLine(sText);
+}
+
+void OrvaneProgram::ExitProgram()
+{
+    if (bProgramEnding)
+        return;
+    bProgramEnding = true;
+    if (pMain) {
+        pMain->StopUpdates();
+        // Every window but the main one goes first; the main window saves
+        // the settings as it closes.
+        const auto cWindows = QApplication::topLevelWidgets();
+        for (QWidget* pWindow : cWindows) {
+            if (pWindow != pMain.get() && pWindow->isVisible())
+                pWindow->close();
+        }
+        modOrvane::CloseAllAlertWindows();
+        pMain->close();
+    }
+    if (pTray)
+        pTray->ShellTrayDelete();
+    QCoreApplication::quit();
+}
+
+void OrvaneProgram::ShowAbout()
+{
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        if (qobject_cast<frmAbout*>(pWindow)) {
+            pWindow->show();
+            pWindow->raise();
+            pWindow->activateWindow();
+            return;
+        }
+    }
+    auto* pAbout = new frmAbout([this] { GoHomePage(); }, pMain.get());
+    pAbout->setAttribute(Qt::WA_DeleteOnClose);
+    pAbout->show();
+}
+
+QList<TrayCommands::PluginEntry> OrvaneProgram::ActivePluginEntries() const
+{
+    QList<PluginEntry> cEntries;
+    if (!pMain)
+        return cEntries;
+    for (const auto& oPlugin : pMain->Library().ActivePlugins)
+        cEntries.append({oPlugin->iPluginID, oPlugin->GetTitle()});
+    return cEntries;
+}
+
+void OrvaneProgram::GoHomePage()
+{
+    if (pMain)
+        pMain->GoHomePage();
+}
+
+void OrvaneProgram::GoFindMorePlugins()
+{
+    if (pMain)
+        pMain->GoFindMorePlugins();
+}
+
+void OrvaneProgram::OpenGoURL(qint16 iPluginID)
+{
+    if (pMain)
+        pMain->Library().OpenGoURL(iPluginID, {});
+}
+
+void OrvaneProgram::RunPlugins(qint16 iPluginID)
+{
+    if (pMain)
+        pMain->Scheduler().Update(true, iPluginID);
+}
+
+void OrvaneProgram::OpenMainWindow()
+{
+    if (pMain)
+        pMain->ShowForm();
+}

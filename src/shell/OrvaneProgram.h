@@ -1,0 +1,53 @@
+#pragma once
+
+// The program's life: one instance per user, the tray and the main window,
+// command lines from the shell and from later starts, and the orderly end
+// (the tray's "E&xit", a termination signal, the end of the desktop session).
+
+#include "TrayCommands.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class frmMain;
+class frmTray;
+class SingleInstance;
+
+class OrvaneProgram : public QObject, public TrayCommands {
+    Q_OBJECT
+
+public:
+    enum class StartResult { Running, HandedOver, Failed };
+
+    OrvaneProgram();
+    ~OrvaneProgram() override;
+
+    // The start: hands the arguments to a running instance, or becomes the
+    // running instance with its tray icon and main window.
+    StartResult Start(const QStringList& cArguments);
+    // Every token goes to the activation dialog.
+    void ProcessCommandLine(const QString& sCommand);
+    void ExitProgram() override;
+
+    bool bProgramEnding = false;
+    frmMain* MainWindow() const { return pMain.get(); }
+    frmTray* Tray() const { return pTray.get(); }
+
+    // TrayCommands
+    QList<PluginEntry> ActivePluginEntries() const override;
+    void GoHomePage() override;
+    void GoFindMorePlugins() override;
+    void OpenGoURL(qint16 iPluginID) override;
+    void RunPlugins(qint16 iPluginID) override;
+    void OpenMainWindow() override;
+
+private:
+    void HandOverReceived(const QString& sText);
+    void ShowAbout();
+
+    std::unique_ptr<SingleInstance> oInstance;
+    std::unique_ptr<frmTray> pTray;
+    std::unique_ptr<frmMain> pMain;
+    bool bTrayIconAdded = false;
+};

@@ -1,0 +1,127 @@
+#include "SingleInstance.h"
+
+#include "DebugLog.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QtEndian>
+
+namespace {
+
+// A hand-over is one length-prefixed text; anything longer than this is not
+// a command line and is dropped.
+constexpr quint32 kMaxBytes = 64 * 1024;
+constexpr char kAcknowledge = '\x06';
+
+QString UserName()
+{
+    QString sUser = qEnvironmentVariable("USER");
+    if (sUser.isEmpty())
+        sUser = qEnvironmentVariable("USERNAME");
+    return sUser;
+}
+
+QString LockPath(const QString& sServerName)
+{
+    QString sFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (sFolder.isEmpty())
+        sFolder = QDir::tempPath();
+    return sFolder + u'/' + sServerName + QStringLiteral(".lock");
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* pParent)
+    : QObject(pParent),
+      sServerName(QStringLiteral("orvane-") + QLatin1String(kInstanceMark) + u'-' + UserName())
+{}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::HandOver(const QString& sText, int iTimeoutMilliseconds)
+{
+    QLocalSocket oSocket;
+    oSocket.connectToServer(sServerName);
+    if (!oSocket.waitForConnected(iTimeoutMilliseconds))
+        return false;
+
+    QByteArray oMessage;
+    QDataStream oOut(&oMessage, QIODevice::WriteOnly);
+    oOut.setVersion(QDataStream::Qt_6_0);
+    oOut << sText.toUtf8();
+    oSocket.write(oMessage);
+    if (!oSocket.waitForBytesWritten(iTimeoutMilliseconds))
+        return false;
+    // The running instance answers once it has handled the text. It is
+    // there and has the text even when the answer is slow (a message box
+    // waiting for the user), so this start ends either way.
+    while (oSocket.bytesAvailable() < 1 && oSocket.state() == QLocalSocket::ConnectedState) {
+        if (!oSocket.waitForReadyRead(iTimeoutMilliseconds))
+            break;
+    }
+    return true;
+}
+
+bool SingleInstance::Listen()
+{
+    // Two starts at the same moment must not both become the running one.
+    QLockFile oLock(LockPath(sServerName));
+    oLock.setStaleLockTime(10000);
+    if (!oLock.tryLock(10000))
+        return false;
+
+    pServer = new QLocalServer(this);
+    pServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!pServer->listen(sServerName)) {
+        // A socket nobody answers on was left by a crashed instance; one
+        // that answers belongs to a live instance and stays.
+        QLocalSocket oProbe;
+        oProbe.connectToServer(sServerName);
+        if (oProbe.waitForConnected(1000))
+            return false;
+        QLocalServer::removeServer(sServerName);
+        if (!pServer->listen(sServerName)) {
+            DebugLog(QStringLiteral("SingleInstance: cannot listen: ") + pServer->errorString());
+            return false;
+        }
+    }
+    connect(pServer, &QLocalServer::newConnection, this, &SingleInstance::Accept);
+    return true;
+}
+
+void SingleInstance::Accept()
+{
+    while (QLocalSocket* pSocket = pServer->nextPendingConnection()) {
+        connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
+        connect(pSocket, &QLocalSocket::readyRead, this, [this, pSocket] { ReadFrom(pSocket); });
+        ReadFrom(pSocket);
+    }
+}
+
+void SingleInstance::ReadFrom(QLocalSocket* pSocket)
+{
+    QDataStream oIn(pSocket);
+    oIn.setVersion(QDataStream::Qt_6_0);
+    if (pSocket->bytesAvailable() >= qint64(sizeof(quint32))) {
+        quint32 lLength = 0;
+        pSocket->peek(reinterpret_cast<char*>(&lLength), sizeof lLength);
+        lLength = qFromBigEndian(lLength);
+        if (lLength != 0xFFFFFFFF && lLength > kMaxBytes) {
+            pSocket->abort();
+            return;
+        }
+    }
+    oIn.startTransaction();
+    QByteArray oText;
+    oIn >> oText;
+    if (!oIn.commitTransaction())
+        return; // the rest is still on its way
+    emit received(QString::fromUtf8(oText));
+    pSocket->write(&kAcknowledge, 1);
+    pSocket->flush();
+    pSocket->disconnectFromServer();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// One running Orvane per user: the first start listens on a local socket
+// named from the instance mark and the user; a later start hands its command
+// line (or "_OPEN") over and ends once the first has taken it.
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kInstanceMark = "64141c55-ae6c-48ab-8d36-d2b68d57529a";
+    // The text a start without arguments hands over.
+    static constexpr const char* kOpenCommand = "_OPEN";
+
+    explicit SingleInstance(QObject* pParent = nullptr);
+    ~SingleInstance() override;
+
+    // Hands sText to a running instance and waits until it has handled it;
+    // false when no instance runs (or it did not answer in time).
+    bool HandOver(const QString& sText, int iTimeoutMilliseconds = 10000);
+    // Becomes the running instance; a socket left by a crashed instance is
+    // taken over. False when the socket cannot be made.
+    bool Listen();
+    QString ServerName() const { return sServerName; }
+
+signals:
+    // A later start's text arrived; it is acknowledged once this returns.
+    void received(const QString& sText);
+
+private:
+    void Accept();
+    void ReadFrom(QLocalSocket* pSocket);
+
+    QString sServerName;
+    QLocalServer* pServer = nullptr;
+};

@@ -1,0 +1,4 @@
+#include "TerminationSignals.h"
+
+void WatchTerminationSignals(QObject*, std::function<void()>)
+{}

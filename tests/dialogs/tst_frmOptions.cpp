@@ -1,0 +1,539 @@
+#include "ScreenTwips.h"
+#include "WidgetShots.h"
+#include "frmOptions.h"
+#include "modConfiguration.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace modConfiguration;
+
+namespace {
+
+const QString kSaveFailed = QStringLiteral("Unable to save configuration");
+
+// The running program as the settings see it: records what is put into effect.
+class RecordingHost : public ConfigurationHost {
+public:
+    bool GetMyStatusHere() const override { return true; }
+    void SetMyStatusHere(bool) override {}
+    bool IsSetAsAwayByIdleMonitor() const override { return false; }
+    bool IsNodeExpanded(bool) const override { return true; }
+    void SetNodeExpanded(bool, bool) override {}
+    void SetHistoryTrack(bool bEnabled) override { applied << QStringLiteral("history %1").arg(bEnabled); }
+    void SetMyUpdateStyle(int iStyle) override { applied << QStringLiteral("style %1").arg(iStyle); }
+    void SetIdleSeconds(int lSeconds) override { applied << QStringLiteral("idle %1").arg(lSeconds); }
+
+    QStringList applied;
+};
+
+QString ConfPath()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + u"/Orvane/Orvane.conf";
+}
+
+QString AutostartPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/autostart/" +
+           QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + u".desktop";
+}
+
+template <typename T> T* Child(const QWidget* pDialog, const char* pName)
+{
+    T* pChild = pDialog->findChild<T*>(QLatin1String(pName));
+    if (!pChild)
+        qFatal("no control %s", pName);
+    return pChild;
+}
+
+QCheckBox* Check(const QWidget* pDialog, const char* pName)
+{
+    return Child<QCheckBox>(pDialog, pName);
+}
+
+QLineEdit* Box(const QWidget* pDialog, const char* pName)
+{
+    return Child<QLineEdit>(pDialog, pName);
+}
+
+QPushButton* Button(const QWidget* pDialog, const char* pName)
+{
+    return Child<QPushButton>(pDialog, pName);
+}
+
+QRadioButton* Style(const QWidget* pDialog, int iIndex)
+{
+    return pDialog->findChild<QRadioButton*>(QStringLiteral("optUpdateStyle%1").arg(iIndex));
+}
+
+// The index of the selected update style, or -1.
+int SelectedStyle(const QWidget* pDialog)
+{
+    for (int i = 0; i < 3; ++i)
+        if (Style(pDialog, i)->isChecked())
+            return i;
+    return -1;
+}
+
+// Clicked where the user clicks: a check box or option button only reacts
+// on its box and caption, not on the free space to their right.
+void Click(QAbstractButton* pButton)
+{
+    QTest::mouseClick(pButton, Qt::LeftButton, {}, QPoint(8, pButton->height() / 2));
+}
+
+bool Activate(QWidget* pWindow)
+{
+    pWindow->activateWindow();
+    return QTest::qWaitForWindowActive(pWindow);
+}
+
+} // namespace
+
+class tst_frmOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartShowsTheDefaults();
+    void applyAndReopen_data();
+    void applyAndReopen();
+    void okAppliesAndCloses_data();
+    void okAppliesAndCloses();
+    void cancelKeepsWhatApplyDid();
+    void applyIsEnabledByEveryChange();
+    void leavingABoxKeepsTheNumberItBeginsWith_data();
+    void leavingABoxKeepsTheNumberItBeginsWith();
+    void unknownStyleSelectsNothingAndIsKept();
+    void oneDialogAtATime();
+    void autostartEntryWrittenAndRemoved();
+    void failedSaveIsReportedAndStillInEffect();
+    void captionsFitAndWindowIsCentred();
+    void screenshot();
+
+private:
+    QPointer<frmOptions> Open();
+    QPointer<frmOptions> Reopen(QPointer<frmOptions> pDialog);
+    static void DeleteClosed();
+
+    RecordingHost m_host;
+    QStringList m_messages;
+};
+
+void tst_frmOptions::init()
+{
+    QFile::remove(ConfPath());
+    QFile::remove(AutostartPath());
+    m_host = RecordingHost();
+    m_messages.clear();
+    SetHost(&m_host);
+    SetMessageHandler([this](const QString& sMessage) { m_messages << sMessage; });
+    // The settings as the first start puts them in place.
+    LoadConfiguration();
+    m_host.applied.clear();
+    m_messages.clear();
+}
+
+void tst_frmOptions::cleanup()
+{
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows)
+        if (qobject_cast<frmOptions*>(pWindow))
+            delete pWindow;
+    SetHost(nullptr);
+    SetMessageHandler(nullptr);
+    Current() = Settings();
+}
+
+void tst_frmOptions::DeleteClosed()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QPointer<frmOptions> tst_frmOptions::Open()
+{
+    QPointer<frmOptions> pDialog = ShowOptionsDialog(nullptr);
+    if (pDialog && !QTest::qWaitForWindowExposed(pDialog))
+        qWarning("the options dialog did not show");
+    return pDialog;
+}
+
+QPointer<frmOptions> tst_frmOptions::Reopen(QPointer<frmOptions> pDialog)
+{
+    if (pDialog)
+        Click(Button(pDialog, "cmdCancel"));
+    DeleteClosed();
+    if (pDialog)
+        qFatal("the closed dialog is still there");
+    return Open();
+}
+
+void tst_frmOptions::firstStartShowsTheDefaults()
+{
+    const QPointer<frmOptions> pDialog = Open();
+    QVERIFY(pDialog);
+    QCOMPARE(pDialog->windowTitle(), QStringLiteral("Orvane Options"));
+    QVERIFY(!pDialog->isModal());
+
+    QVERIFY(Check(pDialog, "chkHistoryTrack")->isChecked());
+    QVERIFY(!Check(pDialog, "chkHistoryStyle")->isChecked());
+    QCOMPARE(Box(pDialog, "txtHistorySize")->text(), QStringLiteral("5"));
+    QCOMPARE(SelectedStyle(pDialog), kStyleMixed);
+    QVERIFY(Check(pDialog, "chkMiscRememberPreviousValue")->isChecked());
+    QVERIFY(Check(pDialog, "chkIdleMinutes")->isChecked());
+    QVERIFY(Box(pDialog, "txtIdleMinutes")->isEnabled());
+    QCOMPARE(Box(pDialog, "txtIdleMinutes")->text(), QStringLiteral("30"));
+    QVERIFY(!Check(pDialog, "chkStartWhenWindowsStarts")->isChecked());
+    QVERIFY(Button(pDialog, "cmdApply")->isEnabled());
+
+    // Opening changes nothing.
+    QVERIFY(m_host.applied.isEmpty());
+    QVERIFY(!QFileInfo::exists(AutostartPath()));
+}
+
+void tst_frmOptions::applyAndReopen_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("launch");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("idle");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<int>("pendingSize");
+    QTest::addColumn<int>("idleSeconds");
+    QTest::addColumn<QString>("shownMinutes");
+
+    QTest::newRow("size 10 waits for the next start")
+        << "10" << false << 2 << true << "30" << 10 << 1800 << "30";
+    QTest::newRow("launch box waits for the next start")
+        << "5" << true << 2 << true << "30" << 5 << 1800 << "30";
+    QTest::newRow("sticky") << "5" << false << 1 << true << "30" << 5 << 1800 << "30";
+    QTest::newRow("animated") << "5" << false << 0 << true << "30" << 5 << 1800 << "30";
+    QTest::newRow("0 minutes switches idle off") << "5" << false << 2 << true << "0" << 5 << 0 << "0";
+    QTest::newRow("1.5 minutes are 90 seconds") << "5" << false << 2 << true << "1.5" << 5 << 90 << "1";
+    QTest::newRow("idle box cleared") << "5" << false << 2 << false << "30" << 5 << 0 << "0";
+    QTest::newRow("halves round to even") << "6.5" << false << 2 << true << "2" << 6 << 120 << "2";
+    // Beyond what the settings hold: kept at the largest value rather than
+    // wrapped round into a negative one.
+    QTest::newRow("beyond 32 bits") << "99999999999" << false << 2 << true << "99999999" << 2147483647
+                                    << 2147483647 << "35791394";
+}
+
+void tst_frmOptions::applyAndReopen()
+{
+    QFETCH(QString, size);
+    QFETCH(bool, launch);
+    QFETCH(int, style);
+    QFETCH(bool, idle);
+    QFETCH(QString, minutes);
+    QFETCH(int, pendingSize);
+    QFETCH(int, idleSeconds);
+    QFETCH(QString, shownMinutes);
+    const int pendingStyle = launch ? kHistoryOpenPage : kHistoryShowAgain;
+
+    QPointer<frmOptions> pDialog = Open();
+    Box(pDialog, "txtHistorySize")->setText(size);
+    Check(pDialog, "chkHistoryStyle")->setChecked(launch);
+    Click(Style(pDialog, style));
+    Check(pDialog, "chkIdleMinutes")->setChecked(idle);
+    Box(pDialog, "txtIdleMinutes")->setText(minutes);
+    Click(Button(pDialog, "cmdApply"));
+
+    const Settings& settings = Current();
+    QCOMPARE(settings.PendingHistorySize, pendingSize);
+    QCOMPARE(settings.PendingHistoryStyle, pendingStyle);
+    QCOMPARE(settings.OrvaneStyle, style);
+    QCOMPARE(settings.IdleSeconds, idleSeconds);
+    // The history keeps its layout until the next start.
+    QCOMPARE(settings.HistorySize, 5);
+    QCOMPARE(settings.HistoryStyle, int(kHistoryShowAgain));
+
+    // In effect at once, and stored for the next start.
+    QCOMPARE(m_host.applied, (QStringList{QStringLiteral("history 1"), QStringLiteral("style %1").arg(style),
+                                          QStringLiteral("idle %1").arg(idleSeconds)}));
+    QCOMPARE(ReadConfigValue(QStringLiteral("HistorySize")), pendingSize);
+    QCOMPARE(ReadConfigValue(QStringLiteral("HistoryStyle")), pendingStyle);
+    QCOMPARE(ReadConfigValue(QStringLiteral("OrvaneStyle")), style);
+    QCOMPARE(ReadConfigValue(QStringLiteral("IdleSeconds")), idleSeconds);
+    QVERIFY(m_messages.isEmpty());
+
+    pDialog = Reopen(pDialog);
+    QCOMPARE(Box(pDialog, "txtHistorySize")->text(), QString::number(pendingSize));
+    QCOMPARE(Check(pDialog, "chkHistoryStyle")->isChecked(), launch);
+    QCOMPARE(SelectedStyle(pDialog), style);
+    QCOMPARE(Check(pDialog, "chkIdleMinutes")->isChecked(), idleSeconds > 0);
+    QCOMPARE(Box(pDialog, "txtIdleMinutes")->isEnabled(), idleSeconds > 0);
+    QCOMPARE(Box(pDialog, "txtIdleMinutes")->text(), shownMinutes);
+}
+
+void tst_frmOptions::okAppliesAndCloses_data()
+{
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("Ok button") << false;
+    QTest::newRow("Enter in the minutes box") << true;
+}
+
+void tst_frmOptions::okAppliesAndCloses()
+{
+    QFETCH(bool, byEnter);
+    const QPointer<frmOptions> pDialog = Open();
+    QVERIFY(Activate(pDialog));
+    Check(pDialog, "chkHistoryTrack")->setChecked(false);
+    Click(Style(pDialog, kStyleSticky));
+    Check(pDialog, "chkMiscRememberPreviousValue")->setChecked(false);
+    QLineEdit* txtIdleMinutes = Box(pDialog, "txtIdleMinutes");
+    txtIdleMinutes->setFocus();
+    txtIdleMinutes->selectAll();
+    QTest::keyClicks(txtIdleMinutes, QStringLiteral("2"));
+
+    if (byEnter)
+        QTest::keyClick(txtIdleMinutes, Qt::Key_Return);
+    else
+        Click(Button(pDialog, "cmdOK"));
+
+    QVERIFY(pDialog.isNull() || pDialog->isHidden());
+    DeleteClosed();
+    QVERIFY(pDialog.isNull());
+    QCOMPARE(m_host.applied, (QStringList{QStringLiteral("history 0"), QStringLiteral("style 1"),
+                                          QStringLiteral("idle 120")}));
+    QVERIFY(!Current().HistoryEnabled);
+    QVERIFY(!Current().RememberPreviousValue);
+    QCOMPARE(ReadConfigValue(QStringLiteral("RememberPreviousValue")), 0);
+    QCOMPARE(ReadConfigValue(QStringLiteral("HistoryEnabled")), 0);
+}
+
+void tst_frmOptions::cancelKeepsWhatApplyDid()
+{
+    QPointer<frmOptions> pDialog = Open();
+    Box(pDialog, "txtHistorySize")->setText(QStringLiteral("8"));
+    Click(Button(pDialog, "cmdApply"));
+    Box(pDialog, "txtHistorySize")->setText(QStringLiteral("9"));
+    Click(Style(pDialog, kStyleAnimated));
+    m_host.applied.clear();
+
+    Click(Button(pDialog, "cmdCancel"));
+    DeleteClosed();
+    QVERIFY(pDialog.isNull());
+    QCOMPARE(Current().PendingHistorySize, 8);
+    QCOMPARE(Current().OrvaneStyle, int(kStyleMixed));
+    QCOMPARE(ReadConfigValue(QStringLiteral("HistorySize")), 8);
+    QVERIFY(m_host.applied.isEmpty());
+
+    // Escape is Cancel as well.
+    pDialog = Open();
+    QVERIFY(Activate(pDialog));
+    Box(pDialog, "txtHistorySize")->setText(QStringLiteral("3"));
+    QTest::keyClick(pDialog, Qt::Key_Escape);
+    DeleteClosed();
+    QVERIFY(pDialog.isNull());
+    QCOMPARE(Current().PendingHistorySize, 8);
+}
+
+void tst_frmOptions::applyIsEnabledByEveryChange()
+{
+    const QPointer<frmOptions> pDialog = Open();
+    QPushButton* cmdApply = Button(pDialog, "cmdApply");
+    QLineEdit* txtIdleMinutes = Box(pDialog, "txtIdleMinutes");
+
+    const std::vector<std::pair<const char*, std::function<void()>>> cChanges = {
+        {"track box", [&] { Click(Check(pDialog, "chkHistoryTrack")); }},
+        {"launch box", [&] { Click(Check(pDialog, "chkHistoryStyle")); }},
+        {"history size", [&] { QTest::keyClicks(Box(pDialog, "txtHistorySize"), QStringLiteral("1")); }},
+        {"update style", [&] { Click(Style(pDialog, kStyleAnimated)); }},
+        {"autostart box", [&] { Click(Check(pDialog, "chkStartWhenWindowsStarts")); }},
+        {"save content box", [&] { Click(Check(pDialog, "chkMiscRememberPreviousValue")); }},
+        {"minutes", [&] { QTest::keyClicks(txtIdleMinutes, QStringLiteral("5")); }},
+        {"idle box", [&] { Click(Check(pDialog, "chkIdleMinutes")); }},
+    };
+    for (const auto& [pWhat, fnChange] : cChanges) {
+        Click(cmdApply);
+        QVERIFY2(!cmdApply->isEnabled(), pWhat);
+        fnChange();
+        QVERIFY2(cmdApply->isEnabled(), pWhat);
+    }
+
+    // The last change cleared the idle box, which takes the minutes box along.
+    QVERIFY(!Check(pDialog, "chkIdleMinutes")->isChecked());
+    QVERIFY(!txtIdleMinutes->isEnabled());
+    Click(Check(pDialog, "chkIdleMinutes"));
+    QVERIFY(txtIdleMinutes->isEnabled());
+}
+
+void tst_frmOptions::leavingABoxKeepsTheNumberItBeginsWith_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("letters") << "abc"
+                             << "0";
+    QTest::newRow("number, then letters") << "12abc"
+                                          << "12";
+    QTest::newRow("decimal") << "1.5"
+                             << "1.5";
+    QTest::newRow("negative") << "-3 min"
+                              << "-3";
+    QTest::newRow("empty") << ""
+                           << "0";
+}
+
+void tst_frmOptions::leavingABoxKeepsTheNumberItBeginsWith()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    const QPointer<frmOptions> pDialog = Open();
+    QVERIFY(Activate(pDialog));
+
+    for (const char* pName : {"txtIdleMinutes", "txtHistorySize"}) {
+        QLineEdit* pBox = Box(pDialog, pName);
+        pBox->setFocus();
+        QVERIFY2(pBox->hasFocus(), pName);
+        pBox->clear();
+        QTest::keyClicks(pBox, typed);
+        QCOMPARE(pBox->text(), typed);
+        // Moving on with the keyboard.
+        QTest::keyClick(pBox, Qt::Key_Tab);
+        QVERIFY2(!pBox->hasFocus(), pName);
+        QCOMPARE(pBox->text(), kept);
+    }
+}
+
+void tst_frmOptions::unknownStyleSelectsNothingAndIsKept()
+{
+    // A hand-edited settings file may hold any number.
+    Current().OrvaneStyle = 7;
+    const QPointer<frmOptions> pDialog = Open();
+    QCOMPARE(SelectedStyle(pDialog), -1);
+    Click(Button(pDialog, "cmdApply"));
+    QCOMPARE(Current().OrvaneStyle, 7);
+
+    Click(Style(pDialog, kStyleSticky));
+    Click(Button(pDialog, "cmdApply"));
+    QCOMPARE(Current().OrvaneStyle, int(kStyleSticky));
+}
+
+void tst_frmOptions::oneDialogAtATime()
+{
+    const QPointer<frmOptions> pFirst = Open();
+    Box(pFirst, "txtHistorySize")->setText(QStringLiteral("12"));
+    // The settings change meanwhile; what the user typed still wins.
+    Current().PendingHistorySize = 3;
+
+    const QPointer<frmOptions> pAgain = Open();
+    QCOMPARE(pAgain.data(), pFirst.data());
+    QCOMPARE(Box(pAgain, "txtHistorySize")->text(), QStringLiteral("12"));
+    int iDialogs = 0;
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (const QWidget* pWindow : cWindows)
+        iDialogs += qobject_cast<const frmOptions*>(pWindow) ? 1 : 0;
+    QCOMPARE(iDialogs, 1);
+
+    // Once it is closed, the next one starts from the settings.
+    const QPointer<frmOptions> pNext = Reopen(pAgain);
+    QVERIFY(pFirst.isNull());
+    QCOMPARE(Box(pNext, "txtHistorySize")->text(), QStringLiteral("3"));
+}
+
+void tst_frmOptions::autostartEntryWrittenAndRemoved()
+{
+    QPointer<frmOptions> pDialog = Open();
+    Click(Check(pDialog, "chkStartWhenWindowsStarts"));
+    Click(Button(pDialog, "cmdApply"));
+    QVERIFY(IsAutostartEnabled());
+    QFile entry(AutostartPath());
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(entry.readAll()).contains(u"Exec=" + QCoreApplication::applicationFilePath()));
+    entry.close();
+
+    pDialog = Reopen(pDialog);
+    QVERIFY(Check(pDialog, "chkStartWhenWindowsStarts")->isChecked());
+    Click(Check(pDialog, "chkStartWhenWindowsStarts"));
+    Click(Button(pDialog, "cmdApply"));
+    QVERIFY(!QFileInfo::exists(AutostartPath()));
+
+    // Off when it is off already is no failure.
+    Click(Button(pDialog, "cmdOK"));
+    QVERIFY(!QFileInfo::exists(AutostartPath()));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_frmOptions::failedSaveIsReportedAndStillInEffect()
+{
+    // A folder where the settings file belongs and a file where the autostart
+    // folder belongs defeat writing even for root.
+    QVERIFY(QFile::remove(ConfPath()));
+    QVERIFY(QDir().mkdir(ConfPath()));
+    const QString sAutostartFolder = QFileInfo(AutostartPath()).absolutePath();
+    QDir(sAutostartFolder).removeRecursively();
+    QFile blocker(sAutostartFolder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto removeBlockers = qScopeGuard([&] {
+        QDir(ConfPath()).removeRecursively();
+        QFile::remove(sAutostartFolder);
+    });
+
+    const QPointer<frmOptions> pDialog = Open();
+    Click(Style(pDialog, kStyleSticky));
+    Click(Check(pDialog, "chkStartWhenWindowsStarts"));
+    Click(Button(pDialog, "cmdApply"));
+
+    // Once for each of the thirteen values and once for the autostart entry.
+    QCOMPARE(m_messages, QStringList(14, kSaveFailed));
+    QCOMPARE(Current().OrvaneStyle, int(kStyleSticky));
+    QVERIFY(m_host.applied.contains(QStringLiteral("style 1")));
+    QVERIFY(!Button(pDialog, "cmdApply")->isEnabled());
+}
+
+void tst_frmOptions::captionsFitAndWindowIsCentred()
+{
+    const QPointer<frmOptions> pDialog = Open();
+    QCOMPARE(pDialog->size(), QSize(TwipsToPixelsX(6420), TwipsToPixelsY(5220)));
+    QCOMPARE(pDialog->minimumSize(), pDialog->maximumSize());
+
+    // No caption is cut off by the width its control was given.
+    const auto cControls = pDialog->findChildren<QWidget*>();
+    for (const QWidget* pControl : cControls) {
+        if (const auto* pButton = qobject_cast<const QPushButton*>(pControl)) {
+            // The style's own minimum width of a push button says nothing
+            // about its caption; the caption and its padding must fit.
+            const int iText = pButton->fontMetrics().horizontalAdvance(pButton->text().remove(u'&'));
+            QVERIFY2(iText + 20 <= pButton->width(), qPrintable(pButton->objectName()));
+            continue;
+        }
+        if (!qobject_cast<const QLabel*>(pControl) && !qobject_cast<const QAbstractButton*>(pControl))
+            continue;
+        const QString sWhat = pControl->objectName() + u' ' + QString::number(pControl->sizeHint().width()) +
+                              u" > " + QString::number(pControl->width());
+        QVERIFY2(pControl->sizeHint().width() <= pControl->width(), qPrintable(sWhat));
+        QVERIFY2(pControl->sizeHint().height() <= pControl->height() + 2, qPrintable(pControl->objectName()));
+        QVERIFY2(pDialog->rect().contains(pControl->geometry()), qPrintable(pControl->objectName()));
+    }
+
+    const QPoint oScreenCentre = pDialog->screen()->geometry().center();
+    const QPoint oOffset = pDialog->geometry().center() - oScreenCentre;
+    QVERIFY2(oOffset.manhattanLength() <= 40,
+             qPrintable(QStringLiteral("%1, %2").arg(oOffset.x()).arg(oOffset.y())));
+}
+
+void tst_frmOptions::screenshot()
+{
+    const QPointer<frmOptions> pDialog = Open();
+    QVERIFY(!SaveScreenshot(pDialog, QStringLiteral("frmOptions")).isEmpty());
+}
+
+QTEST_MAIN(tst_frmOptions)
+
+#include "tst_frmOptions.moc"

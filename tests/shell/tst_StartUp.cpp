@@ -1,0 +1,114 @@
+#include "SingleInstance.h"
+#include "modCommandLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+class tst_StartUp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void splitCommandLine_data();
+    void splitCommandLine();
+    void joinedArgumentsSplitBack();
+    void handOverReachesTheRunningInstance();
+    void staleSocketIsTakenOver();
+    void noInstanceNoHandOver();
+};
+
+void tst_StartUp::splitCommandLine_data()
+{
+    QTest::addColumn<QString>("sCommand");
+    QTest::addColumn<QStringList>("cTokens");
+
+    const auto row = [](const char* sTag, const char* sCommand, const QStringList& cTokens) {
+        QTest::newRow(sTag) << QString::fromUtf8(sCommand) << cTokens;
+    };
+    row("one path", "/home/a/Weather.orv", {QStringLiteral("/home/a/Weather.orv")});
+    row("two paths", "/a/one.orv /b/two.orv", {QStringLiteral("/a/one.orv"), QStringLiteral("/b/two.orv")});
+    row("quoted with spaces, then another", "\"/a/my plugin.orv\" /b/two.orv",
+        {QStringLiteral("/a/my plugin.orv"), QStringLiteral("/b/two.orv")});
+    // The character after a closing quote is taken to be the space.
+    row("no space after the quote", "\"/a/x.orv\"/b/y.orv",
+        {QStringLiteral("/a/x.orv"), QStringLiteral("b/y.orv")});
+    row("two spaces give an empty token", "a  b", {QStringLiteral("a"), QString(), QStringLiteral("b")});
+    row("trailing space", "a ", {QStringLiteral("a")});
+    row("empty quotes", "\"\" a", {QString(), QStringLiteral("a")});
+    row("nothing", "", {});
+    row("open quote to the end", "\"/a/b c", {QStringLiteral("/a/b c")});
+}
+
+void tst_StartUp::splitCommandLine()
+{
+    QFETCH(QString, sCommand);
+    QFETCH(QStringList, cTokens);
+    QCOMPARE(SplitCommandLine(sCommand), cTokens);
+}
+
+void tst_StartUp::joinedArgumentsSplitBack()
+{
+    const QStringList cArguments = {QStringLiteral("/home/me/My Plugins/Weather.orv"),
+                                    QStringLiteral("/tmp/x.orv")};
+    QCOMPARE(SplitCommandLine(JoinCommandLine(cArguments)), cArguments);
+    QCOMPARE(JoinCommandLine({}), QString());
+}
+
+void tst_StartUp::handOverReachesTheRunningInstance()
+{
+    // The running instance lives on a thread of its own, as it would in its
+    // own process: the later start blocks until it has handled the text.
+    QThread oThread;
+    auto* pRunning = new SingleInstance;
+    QVERIFY(pRunning->Listen());
+    pRunning->moveToThread(&oThread);
+    connect(&oThread, &QThread::finished, pRunning, &QObject::deleteLater);
+    QStringList cReceived;
+    connect(
+        pRunning, &SingleInstance::received, pRunning,
+        [&cReceived](const QString& sText) { cReceived << sText; }, Qt::DirectConnection);
+    oThread.start();
+
+    SingleInstance oLater;
+    QVERIFY(oLater.HandOver(QStringLiteral("_OPEN")));
+    QVERIFY(oLater.HandOver(QStringLiteral("\"/a/my plugin.orv\" /b/two.orv")));
+    oThread.quit();
+    oThread.wait();
+    QCOMPARE(cReceived,
+             QStringList({QStringLiteral("_OPEN"), QStringLiteral("\"/a/my plugin.orv\" /b/two.orv")}));
+}
+
+void tst_StartUp::staleSocketIsTakenOver()
+{
+    // A crashed instance leaves its socket file behind: nobody answers on it.
+    SingleInstance oProbe;
+    const QByteArray oPath = QFile::encodeName(QDir::tempPath() + u'/' + oProbe.ServerName());
+    const int iSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(iSocket >= 0);
+    sockaddr_un oAddress = {};
+    oAddress.sun_family = AF_UNIX;
+    QVERIFY(size_t(oPath.size()) < sizeof oAddress.sun_path);
+    std::memcpy(oAddress.sun_path, oPath.constData(), size_t(oPath.size()));
+    QCOMPARE(::bind(iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress), 0);
+    ::close(iSocket); // the file stays, nobody listens
+    QVERIFY(QFile::exists(QFile::decodeName(oPath)));
+
+    QVERIFY(!oProbe.HandOver(QStringLiteral("_OPEN"), 500));
+    SingleInstance oNew;
+    QVERIFY(oNew.Listen());
+}
+
+void tst_StartUp::noInstanceNoHandOver()
+{
+    SingleInstance oFirst;
+    QVERIFY(!oFirst.HandOver(QStringLiteral("_OPEN"), 500));
+}
+
+QTEST_MAIN(tst_StartUp)
+#include "tst_StartUp.moc"
