@@ -47,7 +47,7 @@ constexpr int kControlsHeight = 1455;
 // A pointer that moved this far between the click and the double click
 // makes the double click count for nothing.
 constexpr int kSteadyTwips = 10;
-// The smallest the user may make the window, in pixels.
+// The smallest the user may make the window, frame included, in pixels.
 constexpr int kMinimumWidth = 305;
 constexpr int kMinimumHeight = 125;
 
@@ -84,7 +84,9 @@ frmMain::frmMain(std::unique_ptr<IdleSource> oIdleSource)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProductName());
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    // The smallest size counts the frame, as the stored sizes do.
+    setMinimumSize(kMinimumWidth - TwipsToPixelsX(kFrameWidth),
+                   kMinimumHeight - TwipsToPixelsY(kFrameHeight));
     BuildWindow();
     BuildMenus();
 

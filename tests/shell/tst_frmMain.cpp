@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +70,8 @@ private slots:
     void cleanup();
 
     void loadsBothFoldersIntoTheSortedTree();
+    void placementFromTheStoredValues_data();
+    void placementFromTheStoredValues();
     void statusAndStyleShowEverywhere();
     void hideParksAndShowReturns();
     void tooLowForTheTree();
@@ -137,6 +140,42 @@ void tst_frmMain::loadsBothFoldersIntoTheSortedTree()
     QCOMPARE(oMain->Library().ActivePlugins.size(), size_t(2));
     QCOMPARE(oMain->windowTitle(), QStringLiteral("Orvane"));
     QCOMPARE(oMain->findChild<QLabel*>(QStringLiteral("lblStatusText"))->text(), QStringLiteral("Ready"));
+}
+
+void tst_frmMain::placementFromTheStoredValues_data()
+{
+    QTest::addColumn<QRect>("oStored"); // twips, as saved: left, top, width, height
+    QTest::addColumn<QRect>("oExpected");
+
+    // The work area of the test display is 1280 x 800 pixels, 19200 x 12000 twips.
+    QTest::newRow("first start") << QRect(0, 0, 0, 0) << QRect(19200 - 4455 - 450, 900, 4455, 5580);
+    QTest::newRow("as stored") << QRect(3000, 1500, 4455, 5580) << QRect(3000, 1500, 4455, 5580);
+    QTest::newRow("parked when hidden") << QRect(-4455, 1500, 4455, 5580) << QRect(0, 1500, 4455, 5580);
+    QTest::newRow("wider than the work area") << QRect(5000, 0, 30000, 5580) << QRect(0, 0, 19200, 5580);
+    QTest::newRow("below the work area")
+        << QRect(3000, 11000, 4455, 5580) << QRect(3000, 12000 - 5580, 4455, 5580);
+}
+
+void tst_frmMain::placementFromTheStoredValues()
+{
+    QFETCH(QRect, oStored);
+    QFETCH(QRect, oExpected);
+    const QRect oWorkArea = QApplication::primaryScreen()->availableGeometry();
+    if (oWorkArea != QRect(0, 0, 1280, 800) || PixelsToTwipsX(1) != 15)
+        QSKIP("laid out for the test display");
+
+    modConfiguration::WriteConfigValue(QStringLiteral("WindowX"), oStored.x());
+    modConfiguration::WriteConfigValue(QStringLiteral("WindowY"), oStored.y());
+    modConfiguration::WriteConfigValue(QStringLiteral("WindowW"), oStored.width());
+    modConfiguration::WriteConfigValue(QStringLiteral("WindowH"), oStored.height());
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdle>());
+    oMain->Load();
+
+    // The window's frame counts in the stored size: 90 twips across, 360
+    // down; and the whole window is at least 305 pixels wide.
+    QCOMPARE(oMain->pos(), QPoint(TwipsToPixelsX(oExpected.x()), TwipsToPixelsY(oExpected.y())));
+    QCOMPARE(oMain->size(), QSize(std::max(TwipsToPixelsX(oExpected.width() - 90), 305 - 6),
+                                  TwipsToPixelsY(oExpected.height() - 360)));
 }
 
 void tst_frmMain::statusAndStyleShowEverywhere()
