@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 
 OrvaneProgram::OrvaneProgram() = default;
 
@@ -62,6 +63,14 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
         ProcessCommandLine(sCommand);
     pTray->CreateHistory();
 
+    // A new screen layout moves the tray: popups start again from the new
+    // bottom of the work area.
+    if (QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        connect(pScreen, &QScreen::availableGeometryChanged, this, [] {
+            modOrvane::ResetStackBottom();
+            modOrvane::UpdateWorkAreaRight();
+        });
+    }
     WatchTerminationSignals(this, [this] { ExitProgram(); });
     // The end of the desktop session saves like "E&xit".
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { ExitProgram(); });
