@@ -100,6 +100,14 @@ int TextHeightTwips(const QFont& oFont, const QString& sText)
     return PixelsToTwipsY(metrics.height() * iLines);
 }
 
+QString ShortenText(const QString& sText, const std::function<bool(const QString&)>& fits)
+{
+    QString sShown = sText;
+    while (sShown.size() > 3 && !fits(sShown))
+        sShown = sShown.left(sShown.size() - 4) + QStringLiteral("...");
+    return sShown;
+}
+
 QFont AlertFont(bool bBold)
 {
     QFont oFont(FamilyOr(QStringLiteral("Verdana")));

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 double TwipsPerPixelX();
 double TwipsPerPixelY();
@@ -28,6 +29,11 @@ QRect WorkAreaTwips();
 // Text measured in a font, in twips.
 int TextWidthTwips(const QFont& oFont, const QString& sText);
 int TextHeightTwips(const QFont& oFont, const QString& sText);
+
+// The text cut down step by step (its last four characters give way to
+// "...") while fits() says no, stopping at three characters or less: a
+// text down to "..." and still too wide would otherwise loop for ever.
+QString ShortenText(const QString& sText, const std::function<bool(const QString&)>& fits);
 
 // Verdana 8.25 where it is installed, else the desktop's sans-serif at the
 // same size: the windows were laid out for a wide, legible face.

@@ -23,14 +23,6 @@ constexpr int kStatusMarginTwips = 120;
 
 } // namespace
 
-QString ShortenText(const QString& sText, const std::function<bool(const QString&)>& fits)
-{
-    QString sShown = sText;
-    while (sShown.size() > 3 && !fits(sShown))
-        sShown = sShown.left(sShown.size() - 4) + QStringLiteral("...");
-    return sShown;
-}
-
 void CentreOnOwner(QWidget* pDialog)
 {
     const QWidget* pOwner = pDialog->parentWidget();

@@ -70,7 +70,3 @@ frmActivatePlugin* OpenActivatePluginDialog(PluginLibrary& oLibrary, const QStri
 
 // Centres a dialog over its owner window, or on the screen without one.
 void CentreOnOwner(QWidget* pDialog);
-
-// The text cut down step by step (its last four characters give way to
-// "...") while fits() says no, stopping at three characters or less.
-QString ShortenText(const QString& sText, const std::function<bool(const QString&)>& fits);

@@ -799,13 +799,12 @@ bool frmMain::IsSetAsAwayByIdleMonitor() const
 
 bool frmMain::IsNodeExpanded(bool bActiveBranch) const
 {
-    return IsNodeExpanded(bActiveBranch ? QStringLiteral("Active plugins")
-                                        : QStringLiteral("Non-active plugins"));
+    return IsNodeExpanded(bActiveBranch ? PluginTreeWidget::kActiveRoot : PluginTreeWidget::kNotActiveRoot);
 }
 
 void frmMain::SetNodeExpanded(bool bActiveBranch, bool bExpanded)
 {
-    SetNodeExpanded(bActiveBranch ? QStringLiteral("Active plugins") : QStringLiteral("Non-active plugins"),
+    SetNodeExpanded(bActiveBranch ? PluginTreeWidget::kActiveRoot : PluginTreeWidget::kNotActiveRoot,
                     bExpanded);
 }
 

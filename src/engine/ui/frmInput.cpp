@@ -323,15 +323,9 @@ void frmInput::CentreOnScreen()
 
 QString frmInput::ShortenStatusText(const QString& sText, const QFont& oFont, int lDialogWidth)
 {
-    QString sShown = sText;
-    // Each pass takes four characters and gives back three. A text that is
-    // down to "..." and still too wide would turn into "..." again for ever,
-    // so the shortening stops there.
-    while (sShown.size() > 3 && TextWidthTwips(oFont, sShown) + kStatusMargin > lDialogWidth) {
-        sShown.chop(4);
-        sShown += QStringLiteral("...");
-    }
-    return sShown;
+    return ShortenText(sText, [&](const QString& sShown) {
+        return TextWidthTwips(oFont, sShown) + kStatusMargin <= lDialogWidth;
+    });
 }
 
 void frmInput::Show()
