@@ -4,7 +4,7 @@
 // folder and the real tree widget, with a host that records what the library
 // asks of the program (the trash is the real one).
 
-#include "../engine/EngineFixture.h"
+#include "EngineFixture.h"
 #include "PluginDocument.h"
 #include "PluginLibrary.h"
 #include "PluginTreeWidget.h"

@@ -1,4 +1,4 @@
-#include "../engine/EngineFixture.h"
+#include "EngineFixture.h"
 #include "DebugLog.h"
 #include "PluginLibrary.h"
 #include "PluginTreeView.h"
