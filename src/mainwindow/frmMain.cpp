@@ -1,27 +1,26 @@
 #include "frmMain.h"
 
 #include "AlertWindowBase.h"
-#include "DebugLog.h"
+#include "MainWindowCommands.h"
+#include "MainWindowMenus.h"
+#include "MainWindowPlacement.h"
+#include "PluginTreeController.h"
 #include "PluginTreeWidget.h"
 #include "ScreenTwips.h"
 #include "ShellPictures.h"
 #include "TrayView.h"
 #include "frmActivatePlugin.h"
-#include "frmRenameCopy.h"
 #include "frmStickyOrvane.h"
 #include "modHttp.h"
-#include "modLoad.h"
 #include "modOrvane.h"
 #include "modUtilitiesUi.h"
 #include "modXPTheme.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStatusBar>
@@ -36,20 +35,11 @@ const QString& ProductName()
     return sName;
 }
 
-// The window as designed, frame included, and what the frame takes of it.
-constexpr int kDesignedWidth = 4455;
-constexpr int kDesignedHeight = 5580;
-constexpr int kFrameWidth = 90;
-constexpr int kFrameHeight = 90 + 270;
+using namespace MainWindowPlacement;
+
 constexpr int kTreeLeft = 240;
 constexpr int kTreeTop = 960;
 constexpr int kControlsHeight = 1455;
-// A pointer that moved this far between the click and the double click
-// makes the double click count for nothing.
-constexpr int kSteadyTwips = 10;
-// The smallest the user may make the window, frame included, in pixels.
-constexpr int kMinimumWidth = 305;
-constexpr int kMinimumHeight = 125;
 
 QLabel* MakeLabel(QWidget* pParent, const QString& sName, const QString& sText, bool bBold, int lLeft,
                   int lTop)
@@ -88,11 +78,14 @@ frmMain::frmMain(std::unique_ptr<IdleSource> oIdleSource)
     setMinimumSize(kMinimumWidth - TwipsToPixelsX(kFrameWidth),
                    kMinimumHeight - TwipsToPixelsY(kFrameHeight));
     BuildWindow();
-    BuildMenus();
 
     oLibrary = std::make_unique<PluginLibrary>(oContext, *tvwPlugins, *this);
     oScheduler = std::make_unique<UpdateScheduler>(*oLibrary, *tvwPlugins, *this, oIdle);
     oContext.pObserver = oScheduler.get();
+    oCommands = std::make_unique<MainWindowCommands>(*oLibrary, *oScheduler, *this);
+    pTreeController = new PluginTreeController(*tvwPlugins, this);
+    pMenus = new MainWindowMenus(*this, *oCommands, *pTreeController);
+    WireEvents();
 
     tmrUpdate = new QTimer(this);
     tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
@@ -112,6 +105,7 @@ frmMain::~frmMain()
     // The plugins may still hold questions dialogs; they go before the
     // windows' makers they were made with.
     oContext.pObserver = nullptr;
+    oCommands.reset();
     oScheduler.reset();
     oLibrary.reset();
 }
@@ -141,12 +135,6 @@ void frmMain::BuildWindow()
     tvwPlugins = new PluginTreeWidget(pClient);
     tvwPlugins->setObjectName(QStringLiteral("tvwPlugins"));
     SetGeometryTwips(tvwPlugins, kTreeLeft, kTreeTop, 4095, 2775);
-    tvwPlugins->setExpandsOnDoubleClick(false);
-    tvwPlugins->viewport()->setMouseTracking(true);
-    tvwPlugins->viewport()->installEventFilter(this);
-    connect(tvwPlugins, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* pNode) { OnTreeClicked(pNode); });
-    connect(tvwPlugins, &QTreeWidget::itemDoubleClicked, this, [this] { OnTreeDoubleClicked(); });
 
     picControls = new QWidget(pClient);
     picControls->setObjectName(QStringLiteral("picControls"));
@@ -164,15 +152,13 @@ void frmMain::BuildWindow()
         LinkIcon icon;
         int lTop;
         int lIconTop;
-        void (frmMain::*pCommand)();
     };
     const Link cLinks[] = {
         {"lblFindMorePlugins", "imgFindMorePlugins", "Click Here To Find More Plugins", LinkIcon::FindMore,
-         570, 580, &frmMain::GoFindMorePlugins},
-        {"lblUpdateAll", "imgUpdateAll", "Click Here To Run All Plugins Now", LinkIcon::RunAll, 825, 845,
-         nullptr},
+         570, 580},
+        {"lblUpdateAll", "imgUpdateAll", "Click Here To Run All Plugins Now", LinkIcon::RunAll, 825, 845},
         {"lblCreateNewPlugin", "imgCreateNewPlugin", "Click Here To Create Your Own Plugin!",
-         LinkIcon::CreateNew, 1080, 1110, &frmMain::CreateNewPlugin},
+         LinkIcon::CreateNew, 1080, 1110},
     };
     for (const Link& oLink : cLinks) {
         QLabel* pText = MakeLabel(picControls, QString::fromLatin1(oLink.sName),
@@ -205,113 +191,24 @@ void frmMain::BuildWindow()
     resize(TwipsToPixelsX(kDesignedWidth - kFrameWidth), TwipsToPixelsY(kDesignedHeight - kFrameHeight));
 }
 
-void frmMain::BuildMenus()
+void frmMain::WireEvents()
 {
-    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFile->addAction(QStringLiteral("&Import Plugin"), this, &frmMain::ImportPlugin);
-    mnuFile->addSeparator();
-    mnuFile->addAction(ProductName() + QStringLiteral(" &Home"), this, &frmMain::GoHomePage);
-    mnuFile->addAction(QStringLiteral("&Find More Plugins"), this, &frmMain::GoFindMorePlugins);
-    mnuFile->addSeparator();
-    mnuFile->addAction(QStringLiteral("&Close"), this, &frmMain::HideForm);
+    connect(pTreeController, &PluginTreeController::runRequested, this,
+            [this](qint16 iPluginID) { oCommands->RunNow(iPluginID); });
+    connect(pTreeController, &PluginTreeController::activateRequested, this,
+            [this](const QString& sKey) { OpenActivatePluginDialog(sKey, false, false); });
+    connect(pTreeController, &PluginTreeController::activeMenuRequested, this, [this](qint16 iPluginID) {
+        const clsPlugin* pPlugin = oLibrary->GetPluginByID(iPluginID);
+        ShowActiveMenu(pPlugin && pPlugin->bSticky, pPlugin && pPlugin->HasQuestions());
+    });
+    connect(pTreeController, &PluginTreeController::notActiveMenuRequested, this,
+            &frmMain::ShowNotActiveMenu);
 
-    QMenu* mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    mnuTools->setObjectName(QStringLiteral("mnuTools"));
-    mnuTools->addAction(QStringLiteral("&Options..."), this, &frmMain::optionsRequested);
-    mnuTools->addSeparator();
-    mnuTools->addAction(QStringLiteral("&Create New Plugin"), this, &frmMain::CreateNewPlugin);
-
-    QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelp->addAction(QStringLiteral("&Help Topics"), this, &frmMain::GoHelpPage);
-    mnuHelp->addSeparator();
-    mnuHelp->addAction(QStringLiteral("&Statistics"), this, [this] { WelcomeToOrvane(true); });
-    mnuHelp->addAction(QStringLiteral("Send Us Your &Comments!"), this, &frmMain::GoFeedback);
-    mnuHelp->addSeparator();
-    mnuHelp->addAction(QStringLiteral("About ") + ProductName(), this, &frmMain::aboutRequested);
-    mnuHelp->addAction(ProductName() + QStringLiteral(" &Home"), this, &frmMain::GoHomePage);
-
-    mnuStatus = new QMenu(QStringLiteral("&Status"), this);
-    mnuStatus->setObjectName(QStringLiteral("mnuStatus"));
-    auto* pStatusGroup = new QActionGroup(mnuStatus);
-    mnuHere = mnuStatus->addAction(QStringLiteral("Here"), this, [this] { oScheduler->SetMyStatus(true); });
-    mnuAway = mnuStatus->addAction(QStringLiteral("Away"), this, [this] { oScheduler->SetMyStatus(false); });
-    for (QAction* pItem : {mnuHere, mnuAway}) {
-        pItem->setCheckable(true);
-        pStatusGroup->addAction(pItem);
-    }
-    mnuHere->setChecked(true);
-
-    mnuUpdates = new QMenu(QStringLiteral("&Updates"), this);
-    mnuUpdates->setObjectName(QStringLiteral("mnuUpdates"));
-    auto* pStyleGroup = new QActionGroup(mnuUpdates);
-    const QStringList cStyles = {QStringLiteral("Animated"), QStringLiteral("Sticky"),
-                                 QStringLiteral("Mixed")};
-    for (int iStyle = 0; iStyle < cStyles.size(); ++iStyle) {
-        QAction* pItem = mnuUpdates->addAction(cStyles.at(iStyle), this,
-                                               [this, iStyle] { oScheduler->SetMyUpdateStyle(iStyle); });
-        pItem->setCheckable(true);
-        pStyleGroup->addAction(pItem);
-        cStyleItems.append(pItem);
-    }
-
-    mnuActive = new QMenu(QStringLiteral("Active"), this);
-    mnuActive->setObjectName(QStringLiteral("mnuActive"));
-    QAction* pRunNow = mnuActive->addAction(QStringLiteral("&Run now"), this, [this] {
-        if (const qint16 iPluginID = MenuPluginID())
-            oScheduler->Update(true, iPluginID);
-    });
-    mnuActive->setDefaultAction(pRunNow);
-    mnuActive->addAction(QStringLiteral("&Open URL"), this, [this] {
-        if (const qint16 iPluginID = MenuPluginID())
-            oLibrary->OpenGoURL(iPluginID, {});
-    });
-    mnuActive->addSeparator();
-    mnuActiveSticky = mnuActive->addAction(QStringLiteral("Sticky"), this, [this] {
-        if (const qint16 iPluginID = MenuPluginID())
-            mnuActiveSticky->setChecked(oLibrary->ToggleSticky(iPluginID));
-    });
-    mnuActiveSticky->setCheckable(true);
-    mnuActive->addSeparator();
-    mnuActive->addAction(QStringLiteral("&Rename copy"), this, [this] {
-        if (clsPlugin* pPlugin = oLibrary->GetPluginByID(MenuPluginID()))
-            OpenRenameCopyDialog(*pPlugin);
-    });
-    mnuActive->addAction(QStringLiteral("&Deactivate"), this, [this] {
-        if (const qint16 iPluginID = MenuPluginID())
-            oLibrary->DeactivatePlugin(iPluginID);
-    });
-    mnuActive->addAction(QStringLiteral("D&uplicate"), this, [this] {
-        if (const clsPlugin* pPlugin = oLibrary->GetPluginByID(MenuPluginID()))
-            OpenActivatePluginDialog(pPlugin->GetFilename(), true, true);
-    });
-    mnuActive->addAction(QStringLiteral("De&lete"), this, [this] {
-        if (const qint16 iPluginID = MenuPluginID())
-            oLibrary->DeletePlugin(iPluginID, {});
-    });
-    mnuActive->addSeparator();
-    mnuActiveProperties = mnuActive->addAction(QStringLiteral("&Properties"), this, [this] {
-        if (const qint16 iPluginID = MenuPluginID())
-            oLibrary->EditPlugin(iPluginID);
-    });
-
-    mnuNotActive = new QMenu(QStringLiteral("Not active"), this);
-    mnuNotActive->setObjectName(QStringLiteral("mnuNotActive"));
-    mnuNotActive->addAction(QStringLiteral("&Open URL"), this, [this] {
-        if (!sMenuNodeKey.isEmpty())
-            oLibrary->OpenGoURL(0, sMenuNodeKey);
-    });
-    mnuNotActive->addSeparator();
-    QAction* pActivate = mnuNotActive->addAction(QStringLiteral("&Activate"), this, [this] {
-        if (!sMenuNodeKey.isEmpty())
-            OpenActivatePluginDialog(sMenuNodeKey, false, false);
-    });
-    mnuNotActive->setDefaultAction(pActivate);
-    mnuNotActive->addAction(QStringLiteral("De&lete"), this, [this] {
-        if (!sMenuNodeKey.isEmpty())
-            oLibrary->DeletePlugin(0, sMenuNodeKey);
-    });
+    connect(pMenus, &MainWindowMenus::closeRequested, this, &frmMain::HideForm);
+    connect(pMenus, &MainWindowMenus::statisticsRequested, this, [this] { WelcomeToOrvane(true); });
+    connect(pMenus, &MainWindowMenus::optionsRequested, this, &frmMain::optionsRequested);
+    connect(pMenus, &MainWindowMenus::aboutRequested, this, &frmMain::aboutRequested);
+    connect(pMenus, &MainWindowMenus::newPluginRequested, this, &frmMain::CreateNewPlugin);
 }
 
 void frmMain::SetTray(TrayView* pNewTray)
@@ -338,20 +235,10 @@ void frmMain::Load()
 
 void frmMain::PlaceWindow()
 {
-    const modConfiguration::Settings& oSettings = modConfiguration::Current();
-    const int lRight = modOrvane::WorkAreaRight();
-    const int lBottom = modOrvane::StackBottom();
-    if (oSettings.WindowW <= 0 || oSettings.WindowH <= 0) {
-        resize(TwipsToPixelsX(kDesignedWidth - kFrameWidth), TwipsToPixelsY(kDesignedHeight - kFrameHeight));
-        move(TwipsToPixelsX(lRight - kDesignedWidth - 450), TwipsToPixelsY(900));
-        return;
-    }
-    const int lWidth = std::min(oSettings.WindowW, lRight);
-    const int lLeft = std::min(std::max(oSettings.WindowX, 0), lRight - lWidth);
-    const int lHeight = std::min(oSettings.WindowH, lBottom);
-    const int lTop = std::min(std::max(oSettings.WindowY, 0), lBottom - lHeight);
-    resize(TwipsToPixelsX(lWidth - kFrameWidth), TwipsToPixelsY(lHeight - kFrameHeight));
-    move(TwipsToPixelsX(lLeft), TwipsToPixelsY(lTop));
+    const QRect oFrame =
+        StartFrame(modConfiguration::Current(), modOrvane::WorkAreaRight(), modOrvane::StackBottom());
+    resize(TwipsToPixelsX(oFrame.width() - kFrameWidth), TwipsToPixelsY(oFrame.height() - kFrameHeight));
+    move(TwipsToPixelsX(oFrame.x()), TwipsToPixelsY(oFrame.y()));
 }
 
 // ---- The window ----
@@ -421,12 +308,11 @@ void frmMain::closeEvent(QCloseEvent* pEvent)
     if (oScheduler->bExiting) {
         // A hidden window is parked left of the screen; that edge is stored
         // and the next start clamps it back inside.
-        modConfiguration::Settings& oSettings = modConfiguration::Current();
         const QRect oFrame = frameGeometry();
-        oSettings.WindowX = isMaximized() || isMinimized() ? lRememberedLeft : PixelsToTwipsX(oFrame.x());
-        oSettings.WindowY = PixelsToTwipsY(oFrame.y());
-        oSettings.WindowW = PixelsToTwipsX(width()) + kFrameWidth;
-        oSettings.WindowH = PixelsToTwipsY(height()) + kFrameHeight;
+        StoreFrame(modConfiguration::Current(),
+                   QRect(isMaximized() || isMinimized() ? lRememberedLeft : PixelsToTwipsX(oFrame.x()),
+                         PixelsToTwipsY(oFrame.y()), PixelsToTwipsX(width()) + kFrameWidth,
+                         PixelsToTwipsY(height()) + kFrameHeight));
         modConfiguration::SaveConfiguration();
         for (const auto& oPlugin : oLibrary->ActivePlugins)
             oPlugin->bExiting = true;
@@ -450,29 +336,24 @@ bool frmMain::IsNodeExpanded(const QString& sKey) const
 
 // ---- The maker's web site ----
 
-void frmMain::GoMakerPage(const QString& sPath)
-{
-    LaunchInBrowser(AddAppVersion(QString::fromLatin1(kMakerWebSite) + sPath));
-}
-
 void frmMain::GoHomePage()
 {
-    GoMakerPage({});
+    MainWindowCommands::GoHomePage();
 }
 
 void frmMain::GoFindMorePlugins()
 {
-    GoMakerPage(QStringLiteral("plugins/"));
+    MainWindowCommands::GoFindMorePlugins();
 }
 
 void frmMain::GoHelpPage()
 {
-    GoMakerPage(QStringLiteral("help/"));
+    MainWindowCommands::GoHelpPage();
 }
 
 void frmMain::GoFeedback()
 {
-    GoMakerPage(QStringLiteral("contact/feedback/"));
+    MainWindowCommands::GoFeedback();
 }
 
 void frmMain::CreateNewPlugin()
@@ -505,100 +386,13 @@ void frmMain::WelcomeToOrvane(bool)
 
 void frmMain::OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate)
 {
-    ::OpenActivatePluginDialog(*oLibrary, sFilename, bImport, bDuplicate, this);
+    oCommands->OpenActivatePluginDialog(sFilename, bImport, bDuplicate);
 }
 
-void frmMain::ImportPlugin()
-{
-    OpenActivatePluginDialog(ShowOpenDialog(QStringLiteral("Import Plugin"), this, {}), true, false);
-}
-
-void frmMain::OpenRenameCopyDialog(clsPlugin& oPlugin)
-{
-    ::OpenRenameCopyDialog(*oLibrary, oPlugin, this);
-}
-
-// ---- Tree events ----
-
-void frmMain::OnTreeClicked(QTreeWidgetItem* pNode)
-{
-    if (!pNode)
-        return;
-    pNode->setExpanded(!pNode->isExpanded());
-    sSelectedNodeKey = tvwPlugins->KeyOf(pNode);
-    bMouseMoved = false;
-}
-
-void frmMain::OnTreeDoubleClicked()
-{
-    QTreeWidgetItem* pNode = sSelectedNodeKey.isEmpty() ? nullptr : tvwPlugins->FindNode(sSelectedNodeKey);
-    if (bMouseMoved || !pNode || tvwPlugins->IsRootNode(pNode))
-        return;
-    const QString sKey = sSelectedNodeKey;
-    sSelectedNodeKey.clear();
-    if (tvwPlugins->IsActiveNode(pNode))
-        oScheduler->Update(true, PluginLibrary::GetPluginIDFromKey(sKey));
-    else
-        OpenActivatePluginDialog(sKey, false, false);
-}
-
-void frmMain::OnTreeRightReleased()
-{
-    QTreeWidgetItem* pNode = sSelectedNodeKey.isEmpty() ? nullptr : tvwPlugins->FindNode(sSelectedNodeKey);
-    if (bMouseMoved || !pNode || tvwPlugins->IsRootNode(pNode))
-        return;
-    sMenuNodeKey = sSelectedNodeKey;
-    sSelectedNodeKey.clear();
-    if (tvwPlugins->IsActiveNode(pNode)) {
-        const clsPlugin* pPlugin = oLibrary->GetPluginByID(PluginLibrary::GetPluginIDFromKey(sMenuNodeKey));
-        ShowActiveMenu(pPlugin && pPlugin->bSticky, pPlugin && pPlugin->HasQuestions());
-    } else {
-        ShowNotActiveMenu();
-    }
-}
-
-qint16 frmMain::MenuPluginID() const
-{
-    return sMenuNodeKey.startsWith(u'_') ? PluginLibrary::GetPluginIDFromKey(sMenuNodeKey) : 0;
-}
+// ---- Clicks on the labels and links ----
 
 bool frmMain::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == tvwPlugins->viewport()) {
-        const auto* pMouse = dynamic_cast<QMouseEvent*>(pEvent);
-        if (!pMouse)
-            return false;
-        switch (pEvent->type()) {
-        case QEvent::MouseMove: {
-            const QPoint oAt(PixelsToTwipsX(pMouse->position().toPoint().x()),
-                             PixelsToTwipsY(pMouse->position().toPoint().y()));
-            if (qAbs(oAt.x() - oLastMousePoint.x()) > kSteadyTwips ||
-                qAbs(oAt.y() - oLastMousePoint.y()) > kSteadyTwips) {
-                bMouseMoved = true;
-                oLastMousePoint = oAt;
-            }
-            break;
-        }
-        case QEvent::MouseButtonPress:
-            // The right button picks the node it opens the menu for.
-            if (pMouse->button() == Qt::RightButton) {
-                QTreeWidgetItem* pNode = tvwPlugins->itemAt(pMouse->position().toPoint());
-                sSelectedNodeKey = pNode ? tvwPlugins->KeyOf(pNode) : QString();
-                bMouseMoved = false;
-                oLastMousePoint = QPoint(PixelsToTwipsX(pMouse->position().toPoint().x()),
-                                         PixelsToTwipsY(pMouse->position().toPoint().y()));
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (pMouse->button() == Qt::RightButton)
-                OnTreeRightReleased();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
     if (pEvent->type() != QEvent::MouseButtonRelease)
         return QMainWindow::eventFilter(pWatched, pEvent);
     const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
@@ -609,7 +403,7 @@ bool frmMain::eventFilter(QObject* pWatched, QEvent* pEvent)
             GoFindMorePlugins();
             break;
         case LinkIcon::RunAll:
-            oScheduler->Update(true, 0);
+            oCommands->RunNow(0);
             break;
         case LinkIcon::CreateNew:
             CreateNewPlugin();
@@ -640,38 +434,45 @@ bool frmMain::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void frmMain::ShowStatusMenu()
 {
-    mnuStatus->popup(pClient->mapToGlobal(QPoint(imgMyStatus->x(), lblOutMyStatus->geometry().bottom() + 1)));
+    pMenus->StatusMenu()->popup(
+        pClient->mapToGlobal(QPoint(imgMyStatus->x(), lblOutMyStatus->geometry().bottom() + 1)));
 }
 
 void frmMain::ShowUpdatesMenu()
 {
-    mnuUpdates->popup(
+    pMenus->UpdatesMenu()->popup(
         pClient->mapToGlobal(QPoint(imgMyUpdates->x(), lblOutMyUpdates->geometry().bottom() + 1)));
 }
 
 void frmMain::ShowActiveMenu(bool bSticky, bool bHasQuestions)
 {
-    switch (oScheduler->GetMyUpdateStyle()) {
-    case modConfiguration::kStyleAnimated:
-        mnuActiveSticky->setEnabled(false);
-        mnuActiveSticky->setChecked(false);
-        break;
-    case modConfiguration::kStyleSticky:
-        mnuActiveSticky->setEnabled(false);
-        mnuActiveSticky->setChecked(true);
-        break;
-    default:
-        mnuActiveSticky->setEnabled(true);
-        mnuActiveSticky->setChecked(bSticky);
-        break;
-    }
-    mnuActiveProperties->setEnabled(bHasQuestions);
-    mnuActive->popup(QCursor::pos());
+    pMenus->PrepareActiveMenu(oScheduler->GetMyUpdateStyle(), bSticky, bHasQuestions);
+    pMenus->ActiveMenu()->popup(QCursor::pos());
 }
 
 void frmMain::ShowNotActiveMenu()
 {
-    mnuNotActive->popup(QCursor::pos());
+    pMenus->NotActiveMenu()->popup(QCursor::pos());
+}
+
+QMenu* frmMain::StatusMenu() const
+{
+    return pMenus->StatusMenu();
+}
+
+QMenu* frmMain::UpdatesMenu() const
+{
+    return pMenus->UpdatesMenu();
+}
+
+QMenu* frmMain::ActiveMenu() const
+{
+    return pMenus->ActiveMenu();
+}
+
+QMenu* frmMain::NotActiveMenu() const
+{
+    return pMenus->NotActiveMenu();
 }
 
 // ---- LibraryHost ----
@@ -706,8 +507,7 @@ bool frmMain::DeferDeactivation(qint16 iPluginID)
 
 void frmMain::ShowStatus(bool bHere)
 {
-    mnuHere->setChecked(bHere);
-    mnuAway->setChecked(!bHere);
+    pMenus->ShowStatus(bHere);
     lblOutMyStatus->setText(bHere ? QStringLiteral("Here") : QStringLiteral("Away"));
     lblOutMyStatus->adjustSize();
     lblOutMyStatusDescription->setText(bHere ? QStringLiteral("(Regular alerts)")
@@ -725,7 +525,7 @@ void frmMain::ShowUpdateStyle(int iStyle)
         return;
     lblOutMyUpdates->setText(cNames.at(iStyle));
     lblOutMyUpdates->adjustSize();
-    cStyleItems.at(iStyle)->setChecked(true);
+    pMenus->ShowUpdateStyle(iStyle);
 }
 
 void frmMain::SetStatusText(const QString& sText)

@@ -12,18 +12,21 @@
 #include <QNetworkAccessManager>
 #include <memory>
 
+class MainWindowCommands;
+class MainWindowMenus;
+class PluginTreeController;
 class PluginTreeWidget;
-class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
-class QTreeWidgetItem;
 class TrayView;
 
 // The user's view of the program: status and update style at the top, the
 // tree of plugins, the links to run all plugins, find more and create one,
 // and the menus that reach every command. It owns the plugins and their
-// scheduler; closing it only hides it to the tray.
+// scheduler; closing it only hides it to the tray. The window holds the
+// layout and wires the events; the placement, the tree's mouse handling, the
+// menus and the commands live in the classes beside it.
 class frmMain : public QMainWindow, public LibraryHost, public SchedulerView, public ConfigurationHost {
     Q_OBJECT
 
@@ -43,14 +46,13 @@ public:
     PluginLibrary& Library() { return *oLibrary; }
     UpdateScheduler& Scheduler() { return *oScheduler; }
     EngineContext& Context() { return oContext; }
+    MainWindowCommands& Commands() { return *oCommands; }
     PluginTreeWidget* Tree() const { return tvwPlugins; }
     QTimer& UpdateTimer() const { return *tmrUpdate; }
     modIdle& Idle() { return oIdle; }
 
     // Library commands.
     void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate);
-    void ImportPlugin();
-    void OpenRenameCopyDialog(clsPlugin& oPlugin);
 
     // The window.
     void Position();
@@ -71,10 +73,10 @@ public:
     void ShowUpdatesMenu();
     void ShowActiveMenu(bool bSticky, bool bHasQuestions);
     void ShowNotActiveMenu();
-    QMenu* StatusMenu() const { return mnuStatus; }
-    QMenu* UpdatesMenu() const { return mnuUpdates; }
-    QMenu* ActiveMenu() const { return mnuActive; }
-    QMenu* NotActiveMenu() const { return mnuNotActive; }
+    QMenu* StatusMenu() const;
+    QMenu* UpdatesMenu() const;
+    QMenu* ActiveMenu() const;
+    QMenu* NotActiveMenu() const;
 
     // LibraryHost
     void ShowMessage(const QString& sText) override;
@@ -114,15 +116,8 @@ protected:
 
 private:
     void BuildWindow();
-    void BuildMenus();
+    void WireEvents();
     void PlaceWindow();
-    void OnTreeClicked(QTreeWidgetItem* pNode);
-    void OnTreeDoubleClicked();
-    void OnTreeRightReleased();
-    // The node the popup was opened for, or "" when it is gone.
-    QString MenuNodeKey() const { return sMenuNodeKey; }
-    qint16 MenuPluginID() const;
-    void GoMakerPage(const QString& sPath);
 
     QNetworkAccessManager Inet1;
     AlertWindowMaker oAlertWindows;
@@ -132,6 +127,9 @@ private:
     PluginTreeWidget* tvwPlugins;
     std::unique_ptr<PluginLibrary> oLibrary;
     std::unique_ptr<UpdateScheduler> oScheduler;
+    std::unique_ptr<MainWindowCommands> oCommands;
+    PluginTreeController* pTreeController = nullptr;
+    MainWindowMenus* pMenus = nullptr;
     TrayView* pTray = nullptr;
 
     QWidget* pClient;
@@ -148,19 +146,5 @@ private:
     QLabel* lblStatusText;
     QTimer* tmrUpdate;
 
-    QMenu* mnuStatus;
-    QMenu* mnuUpdates;
-    QMenu* mnuActive;
-    QMenu* mnuNotActive;
-    QAction* mnuHere;
-    QAction* mnuAway;
-    QList<QAction*> cStyleItems;
-    QAction* mnuActiveSticky;
-    QAction* mnuActiveProperties;
-
     int lRememberedLeft = 0;
-    QString sSelectedNodeKey;
-    QString sMenuNodeKey;
-    bool bMouseMoved = false;
-    QPoint oLastMousePoint; // twips
 };

@@ -1,0 +1,108 @@
+#include "MainWindowCommands.h"
+
+#include "PluginLibrary.h"
+#include "UpdateScheduler.h"
+#include "frmActivatePlugin.h"
+#include "frmRenameCopy.h"
+#include "modHttp.h"
+#include "modLoad.h"
+
+namespace {
+
+void GoMakerPage(const QString& sPath)
+{
+    LaunchInBrowser(AddAppVersion(QString::fromLatin1(kMakerWebSite) + sPath));
+}
+
+} // namespace
+
+MainWindowCommands::MainWindowCommands(PluginLibrary& oPluginLibrary, UpdateScheduler& oUpdateScheduler,
+                                       QWidget& oOwnerWindow)
+    : oLibrary(oPluginLibrary), oScheduler(oUpdateScheduler), oOwner(oOwnerWindow)
+{}
+
+void MainWindowCommands::RunNow(qint16 iPluginID)
+{
+    oScheduler.Update(true, iPluginID);
+}
+
+void MainWindowCommands::OpenURL(qint16 iPluginID, const QString& sKey)
+{
+    if (iPluginID != 0 || !sKey.isEmpty())
+        oLibrary.OpenGoURL(iPluginID, iPluginID != 0 ? QString() : sKey);
+}
+
+bool MainWindowCommands::ToggleSticky(qint16 iPluginID)
+{
+    return iPluginID != 0 && oLibrary.ToggleSticky(iPluginID);
+}
+
+void MainWindowCommands::RenameCopy(qint16 iPluginID)
+{
+    if (clsPlugin* pPlugin = oLibrary.GetPluginByID(iPluginID))
+        ::OpenRenameCopyDialog(oLibrary, *pPlugin, &oOwner);
+}
+
+void MainWindowCommands::Deactivate(qint16 iPluginID)
+{
+    if (iPluginID != 0)
+        oLibrary.DeactivatePlugin(iPluginID);
+}
+
+void MainWindowCommands::Duplicate(qint16 iPluginID)
+{
+    if (const clsPlugin* pPlugin = oLibrary.GetPluginByID(iPluginID))
+        OpenActivatePluginDialog(pPlugin->GetFilename(), true, true);
+}
+
+void MainWindowCommands::Delete(qint16 iPluginID, const QString& sKey)
+{
+    if (iPluginID != 0 || !sKey.isEmpty())
+        oLibrary.DeletePlugin(iPluginID, iPluginID != 0 ? QString() : sKey);
+}
+
+void MainWindowCommands::EditProperties(qint16 iPluginID)
+{
+    if (iPluginID != 0)
+        oLibrary.EditPlugin(iPluginID);
+}
+
+void MainWindowCommands::SetMyStatus(bool bHere)
+{
+    oScheduler.SetMyStatus(bHere);
+}
+
+void MainWindowCommands::SetMyUpdateStyle(int iStyle)
+{
+    oScheduler.SetMyUpdateStyle(iStyle);
+}
+
+void MainWindowCommands::OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate)
+{
+    ::OpenActivatePluginDialog(oLibrary, sFilename, bImport, bDuplicate, &oOwner);
+}
+
+void MainWindowCommands::ImportPlugin()
+{
+    OpenActivatePluginDialog(ShowOpenDialog(QStringLiteral("Import Plugin"), &oOwner, {}), true, false);
+}
+
+void MainWindowCommands::GoHomePage()
+{
+    GoMakerPage({});
+}
+
+void MainWindowCommands::GoFindMorePlugins()
+{
+    GoMakerPage(QStringLiteral("plugins/"));
+}
+
+void MainWindowCommands::GoHelpPage()
+{
+    GoMakerPage(QStringLiteral("help/"));
+}
+
+void MainWindowCommands::GoFeedback()
+{
+    GoMakerPage(QStringLiteral("contact/feedback/"));
+}
