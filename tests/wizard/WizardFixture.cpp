@@ -10,6 +10,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+void MakeActive(QWidget* pWindow)
+{
+    QApplication::setActiveWindow(pWindow);
+    pWindow->activateWindow();
+    QTRY_VERIFY(pWindow->isActiveWindow());
+}
+
 void TypeInto(QWidget* pWindow, const char* sBox, const QString& sText)
 {
     auto* pBox = Part<QLineEdit>(pWindow, sBox);

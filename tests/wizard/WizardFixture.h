@@ -23,6 +23,9 @@ template <class T> T* Part(const QWidget* pWindow, const char* sName)
     return pWindow ? pWindow->findChild<T*>(QString::fromLatin1(sName)) : nullptr;
 }
 
+// Makes the window the active one, as a click on it would: focus changes
+// (and what happens on leaving a box) need an active window.
+void MakeActive(QWidget* pWindow);
 // Types into a box of the wizard as a user would (the old text replaced).
 void TypeInto(QWidget* pWindow, const char* sBox, const QString& sText);
 void Click(QWidget* pWindow, const char* sPart);

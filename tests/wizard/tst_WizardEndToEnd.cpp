@@ -99,6 +99,7 @@ void tst_WizardEndToEnd::wizardPluginRunsInTheScheduler()
     LibraryWizardHost oHost(oMain.Library(), &oMain);
     QPointer<frmWizard> pWizard = frmWizard::Open(oHost);
     QVERIFY(QTest::qWaitForWindowExposed(pWizard));
+    MakeActive(pWizard);
 
     LoadExisting(pWizard, sExisting);
     QCOMPARE(pWizard->Alerts().size(), 1);
@@ -107,6 +108,7 @@ void tst_WizardEndToEnd::wizardPluginRunsInTheScheduler()
     TypeInto(pWizard, "txtDescription", QStringLiteral("Prices"));
     Click(pWizard, "cmdNext");
     Click(pWizard, "cmdNext");
+    MakeActive(pWizard);
     // The address as a user types it, without its scheme.
     TypeInto(pWizard, "txtURL", oServer.Url(QStringLiteral("/shop")).mid(int(qstrlen("http://"))));
     Click(pWizard, "cmdNext");

@@ -303,7 +303,7 @@ void tst_frmWizard::init()
     oFixture = std::make_unique<WizardFixture>();
     pWizard = frmWizard::Open(oFixture->oHost);
     QVERIFY(QTest::qWaitForWindowExposed(pWizard));
-    QApplication::setActiveWindow(pWizard);
+    MakeActive(pWizard);
 }
 
 void tst_frmWizard::cleanup()
@@ -344,14 +344,14 @@ void tst_frmWizard::stepsTheirCaptionsAndFocus()
         QCOMPARE(pNext->text(),
                  iStep == frmWizard::kStepCount ? QStringLiteral("&Finish") : QStringLiteral("&Next >"));
         if (cFocus[iStep - 1])
-            QTRY_COMPARE(QApplication::focusWidget(), Part<QWidget>(pWizard, cFocus[iStep - 1]));
+            QTRY_COMPARE(pWizard->focusWidget(), Part<QWidget>(pWizard, cFocus[iStep - 1]));
         if (iStep == 2) {
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Acme Weather"));
+            QTest::keyClicks(pWizard->focusWidget(), QStringLiteral("Acme Weather"));
             TypeInto(pWizard, "txtDescription", QStringLiteral("Rain radar for the whole country"));
         } else if (iStep == 3) {
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("http://weather.example/logo.gif"));
+            QTest::keyClicks(pWizard->focusWidget(), QStringLiteral("http://weather.example/logo.gif"));
         } else if (iStep == 4) {
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("weather.example/radar"));
+            QTest::keyClicks(pWizard->focusWidget(), QStringLiteral("weather.example/radar"));
         }
         QVERIFY(!SaveScreenshot(pWizard, u"wizard-step" + QString::number(iStep)).isEmpty());
     }
@@ -416,6 +416,7 @@ void tst_frmWizard::pageAddressFixUps()
 {
     QFETCH(QString, typed);
     QFETCH(QString, kept);
+    MakeActive(pWizard);
     pWizard->ShowStep(4);
     auto* pBox = Part<QLineEdit>(pWizard, "txtURL");
     TypeInto(pWizard, "txtURL", typed);
@@ -557,6 +558,7 @@ void tst_frmWizard::logoOptions()
     QVERIFY(pDialog);
     QCOMPARE(pDialog->windowTitle(), QStringLiteral("Logo Advanced Options"));
     QVERIFY(!pDialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    MakeActive(pDialog);
     auto* pName = Part<QLineEdit>(pDialog, "txtFilename");
     // A first opening offers to keep a copy under a name of its own.
     QVERIFY(Part<QRadioButton>(pDialog, "optLogo2")->isChecked());
@@ -578,6 +580,7 @@ void tst_frmWizard::logoOptions()
     // A name becomes a file name when the box is left; "&Cancel" keeps the record.
     Click(pWizard, "lblLogoAdvanced");
     pDialog = qobject_cast<frmWizardAdvancedLogo*>(VisibleWindow("frmWizardAdvancedLogo"));
+    MakeActive(pDialog);
     QVERIFY(Part<QRadioButton>(pDialog, "optLogo1")->isChecked());
     pName = Part<QLineEdit>(pDialog, "txtFilename");
     QVERIFY(!pName->isEnabled());
@@ -765,6 +768,7 @@ void tst_frmWizard::loadingOnceAndRefusingNonPlugins()
 
 void tst_frmWizard::titleIsRequired()
 {
+    MakeActive(pWizard);
     Title(pWizard, QStringLiteral("   "), QStringLiteral("News"));
     {
         MessageBoxDriver oDriver(QMessageBox::Ok);
@@ -774,7 +778,7 @@ void tst_frmWizard::titleIsRequired()
                      "Please enter the name of your organization or web site before saving your plugin"));
     }
     QCOMPARE(pWizard->CurrentStep(), 2);
-    QTRY_COMPARE(QApplication::focusWidget(), Part<QWidget>(pWizard, "txtVendor"));
+    QTRY_COMPARE(pWizard->focusWidget(), Part<QWidget>(pWizard, "txtVendor"));
 
     Title(pWizard, QStringLiteral("Acme"), QStringLiteral(" "));
     {
@@ -784,7 +788,7 @@ void tst_frmWizard::titleIsRequired()
                  QStringLiteral("Please enter a description of your plugin before saving your plugin"));
     }
     QCOMPARE(pWizard->CurrentStep(), 2);
-    QTRY_COMPARE(QApplication::focusWidget(), Part<QWidget>(pWizard, "txtDescription"));
+    QTRY_COMPARE(pWizard->focusWidget(), Part<QWidget>(pWizard, "txtDescription"));
     QVERIFY(NotActiveFiles().isEmpty());
 }
 
