@@ -113,6 +113,16 @@ void LetClosedWindowsGo()
     QCoreApplication::processEvents();
 }
 
+void CloseEveryWindow()
+{
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        if (pWindow->isVisible())
+            pWindow->close();
+    }
+    LetClosedWindowsGo();
+}
+
 QWidget* VisibleWindow(const char* sClassName)
 {
     const auto cWindows = QApplication::topLevelWidgets();

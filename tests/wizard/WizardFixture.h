@@ -47,5 +47,7 @@ QString WriteGoldenCopy(const QString& sName);
 
 // Lets windows that were closed go away.
 void LetClosedWindowsGo();
+// Closes every window that is still open, and lets them go.
+void CloseEveryWindow();
 // The visible top-level window of this class, or null.
 QWidget* VisibleWindow(const char* sClassName);

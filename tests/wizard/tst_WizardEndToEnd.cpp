@@ -77,12 +77,7 @@ void tst_WizardEndToEnd::initTestCase()
 void tst_WizardEndToEnd::cleanup()
 {
     modOrvane::CloseAllAlertWindows();
-    const auto cWindows = QApplication::topLevelWidgets();
-    for (QWidget* pWindow : cWindows) {
-        if (pWindow->isVisible())
-            pWindow->close();
-    }
-    LetClosedWindowsGo();
+    CloseEveryWindow();
 }
 
 void tst_WizardEndToEnd::wizardPluginRunsInTheScheduler()

@@ -121,12 +121,7 @@ void tst_clsPluginPreview::init()
 
 void tst_clsPluginPreview::cleanup()
 {
-    const auto cWindows = QApplication::topLevelWidgets();
-    for (QWidget* pWindow : cWindows) {
-        if (pWindow->isVisible())
-            pWindow->close();
-    }
-    LetClosedWindowsGo();
+    CloseEveryWindow();
     delete pWizard.data();
     oFixture.reset();
     LetClosedWindowsGo();

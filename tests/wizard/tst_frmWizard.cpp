@@ -308,12 +308,7 @@ void tst_frmWizard::init()
 
 void tst_frmWizard::cleanup()
 {
-    const auto cWindows = QApplication::topLevelWidgets();
-    for (QWidget* pWindow : cWindows) {
-        if (pWindow->isVisible())
-            pWindow->close();
-    }
-    LetClosedWindowsGo();
+    CloseEveryWindow();
     delete pWizard.data();
     oFixture.reset();
 }
