@@ -15,7 +15,8 @@ public:
     explicit frmStickyOrvane(QNetworkAccessManager& oTransfer);
 
     bool IsSticky() const override { return true; }
-    void animate() override { animate(0, false); }
+    // Counts the alert unless DoNotCountAsDisplayedAlert is set.
+    void animate() override { animate(TimeMultiplier, DoNotCountAsDisplayedAlert); }
     // Lays out, shows, brings to the front and flashes the window; the time
     // multiplier is accepted for the popup's sake and ignored.
     void animate(qint16 iTimeMultiplier, bool bDoNotCountAsDisplayedAlert);

@@ -1,12 +1,14 @@
 #include "OrvaneProgram.h"
 
 #include "DebugLog.h"
+#include "LibraryWizardHost.h"
 #include "SingleInstance.h"
 #include "frmAbout.h"
 #include "frmDebug.h"
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "frmTray.h"
+#include "frmWizard.h"
 #include "modCommandLine.h"
 #include "modOrvane.h"
 #include "platform/TerminationSignals.h"
@@ -19,7 +21,14 @@ OrvaneProgram::OrvaneProgram() = default;
 
 OrvaneProgram::~OrvaneProgram()
 {
-    // The main window goes before the tray it reports to.
+    // The wizard saves into the main window's library: it goes first. The
+    // main window goes before the tray it reports to.
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        if (qobject_cast<frmWizard*>(pWindow))
+            delete pWindow;
+    }
+    oWizardHost.reset();
     pMain.reset();
     pTray.reset();
 }
@@ -51,6 +60,8 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     pMain->SetTray(pTray.get());
     connect(pMain.get(), &frmMain::optionsRequested, this, [this] { ShowOptionsDialog(pMain.get()); });
     connect(pMain.get(), &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
+    oWizardHost = std::make_unique<LibraryWizardHost>(pMain->Library(), pMain.get());
+    connect(pMain.get(), &frmMain::createNewPluginRequested, this, &OrvaneProgram::OpenWizard);
     pMain->Load();
     if (kDebugBuild) {
         auto* pDebug = new frmDebug(pMain->UpdateTimer(), pMain->Idle(), [this] { return bProgramEnding; });
@@ -120,6 +131,13 @@ void OrvaneProgram::ExitProgram()
     if (pTray)
         pTray->ShellTrayDelete();
     QCoreApplication::quit();
+}
+
+frmWizard* OrvaneProgram::OpenWizard()
+{
+    if (!pMain || !oWizardHost || bProgramEnding)
+        return nullptr;
+    return frmWizard::Open(*oWizardHost);
 }
 
 void OrvaneProgram::ShowAbout()

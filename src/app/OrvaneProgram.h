@@ -12,7 +12,9 @@
 
 class frmMain;
 class frmTray;
+class frmWizard;
 class SingleInstance;
+class WizardHost;
 
 class OrvaneProgram : public QObject, public TrayCommands {
     Q_OBJECT
@@ -42,6 +44,9 @@ public:
     void RunPlugins(qint16 iPluginID) override;
     void OpenMainWindow() override;
 
+    // The Plugin Wizard: the open one comes to the front, else a new one opens.
+    frmWizard* OpenWizard();
+
 private:
     void HandOverReceived(const QString& sText);
     void ShowAbout();
@@ -49,5 +54,7 @@ private:
     std::unique_ptr<SingleInstance> oInstance;
     std::unique_ptr<frmTray> pTray;
     std::unique_ptr<frmMain> pMain;
+    // New plugins from the wizard join the main window's library.
+    std::unique_ptr<WizardHost> oWizardHost;
     bool bTrayIconAdded = false;
 };

@@ -358,9 +358,7 @@ void frmMain::GoFeedback()
 
 void frmMain::CreateNewPlugin()
 {
-    ::ShowMessage(QStringLiteral("The Plugin Wizard is not part of this version of ") + ProductName() +
-                      QStringLiteral(" yet."),
-                  this);
+    emit createNewPluginRequested();
 }
 
 void frmMain::WelcomeToOrvane(bool)

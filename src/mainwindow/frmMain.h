@@ -65,6 +65,7 @@ public:
     void GoFindMorePlugins();
     void GoHelpPage();
     void GoFeedback();
+    // Asks the program for the Plugin Wizard (createNewPluginRequested).
     void CreateNewPlugin();
     void WelcomeToOrvane(bool bFromMenu);
 
@@ -108,6 +109,9 @@ signals:
     // The options dialog and the about box live with the tray.
     void optionsRequested();
     void aboutRequested();
+    // The wizard sits above the main window: the program opens it, or brings
+    // the open one to the front.
+    void createNewPluginRequested();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

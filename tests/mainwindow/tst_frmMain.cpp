@@ -12,6 +12,7 @@
 #include "modOrvane.h"
 #include "modXMLUtilities.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -306,6 +308,16 @@ void tst_frmMain::linksOpenTheMakersPages()
                           QUrl(QStringLiteral("https://orvane.example/help/?") + sVersion),
                           QUrl(QStringLiteral("https://orvane.example/contact/feedback/?") + sVersion),
                           QUrl(QStringLiteral("https://orvane.example/?") + sVersion)}));
+
+    // The wizard lives above this window: the link, its icon and the menu ask the program for it.
+    QSignalSpy oWizardAsked(oMain.get(), &frmMain::createNewPluginRequested);
+    QTest::mouseClick(oMain->findChild<QLabel*>(QStringLiteral("lblCreateNewPlugin")), Qt::LeftButton);
+    QTest::mouseClick(oMain->findChild<QLabel*>(QStringLiteral("imgCreateNewPlugin")), Qt::LeftButton);
+    for (QAction* pItem : oMain->findChild<QMenu*>(QStringLiteral("mnuTools"))->actions()) {
+        if (pItem->text() == u"&Create New Plugin")
+            pItem->trigger();
+    }
+    QCOMPARE(oWizardAsked.count(), 3);
 }
 
 void tst_frmMain::doubleClickNeedsASteadyPointer()

@@ -1,0 +1,18 @@
+#include "LibraryWizardHost.h"
+
+#include "PluginLibrary.h"
+#include "frmActivatePlugin.h"
+
+LibraryWizardHost::LibraryWizardHost(PluginLibrary& oLibrary, QWidget* pDialogOwner)
+    : oLibrary(oLibrary), pDialogOwner(pDialogOwner)
+{}
+
+bool LibraryWizardHost::LoadPlugin(const QString& sFilename, bool bActive)
+{
+    return oLibrary.LoadPlugin(sFilename, bActive);
+}
+
+void LibraryWizardHost::OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate)
+{
+    ::OpenActivatePluginDialog(oLibrary, sFilename, bImport, bDuplicate, pDialogOwner.data());
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "WizardHost.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class PluginLibrary;
+
+// The wizard's host over the program's plugin library: new plugins join it,
+// and its activation dialogs open over the owner window (the main window).
+class LibraryWizardHost : public WizardHost {
+public:
+    LibraryWizardHost(PluginLibrary& oLibrary, QWidget* pDialogOwner);
+
+    bool LoadPlugin(const QString& sFilename, bool bActive) override;
+    void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate) override;
+
+private:
+    PluginLibrary& oLibrary;
+    QPointer<QWidget> pDialogOwner;
+};

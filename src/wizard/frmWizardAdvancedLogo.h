@@ -1,0 +1,49 @@
+#pragma once
+
+// "Logo Advanced Options": how the plugin treats its logo, edited on the
+// wizard's record. It does not block the wizard; "&Ok" writes the record,
+// "&Cancel" (and any other way of closing it) leaves the record as it was.
+
+#include "clsWizardLogoOptions.h"
+
+#include <QDialog>
+#include <memory>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class frmWizardAdvancedLogo : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmWizardAdvancedLogo(QWidget* pOwner);
+    ~frmWizardAdvancedLogo() override;
+
+    // Shows the dialog on the record.
+    void Display(std::shared_ptr<clsWizardLogoOptions> oLogoOptions);
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    void OptionChosen();
+    void CleanFileName();
+
+    std::shared_ptr<clsWizardLogoOptions> oOptions;
+    // The box's text as last cleaned (or as given).
+    QString sCleanedName;
+    QLabel* lblHeader;
+    QButtonGroup* optLogo;
+    QLabel* lblFilename;
+    QLineEdit* txtFilename;
+    QPushButton* cmdOk;
+    QPushButton* cmdCancel;
+};

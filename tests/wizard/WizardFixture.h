@@ -1,0 +1,53 @@
+#pragma once
+
+// What the wizard tests share: a wizard over the real plugin library of the
+// test's private base folder, and ways to reach its parts by name, fill it
+// and read what it saved.
+
+#include "LibraryFixture.h"
+#include "LibraryWizardHost.h"
+#include "frmWizard.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+struct WizardFixture {
+    LibraryFixture oLibrary;
+    LibraryWizardHost oHost{oLibrary.oLibrary, nullptr};
+};
+
+template <class T> T* Part(const QWidget* pWindow, const char* sName)
+{
+    return pWindow ? pWindow->findChild<T*>(QString::fromLatin1(sName)) : nullptr;
+}
+
+// Makes the window the active one, as a click on it would: focus changes
+// (and what happens on leaving a box) need an active window.
+void MakeActive(QWidget* pWindow);
+// Types into a box of the wizard as a user would (the old text replaced).
+void TypeInto(QWidget* pWindow, const char* sBox, const QString& sText);
+void Click(QWidget* pWindow, const char* sPart);
+// Goes to the last step, sets "&Activate this plugin now" and clicks "&Finish".
+void Finish(frmWizard* pWizard, bool bActivateNow = false);
+// "Load existing plugin" with the file dialog answered by sPath.
+void LoadExisting(frmWizard* pWizard, const QString& sPath);
+
+// The document inside a stored plugin file, as bytes.
+QByteArray StoredDocument(const QString& sPath);
+// "" when both documents are the same bytes, else the first line that differs.
+QString FirstDifference(const QByteArray& actual, const QByteArray& expected);
+// The plugin files of the non-active folder.
+QStringList NotActiveFiles();
+// A checked-in expected document.
+QByteArray Golden(const QString& sName);
+// The expected document as a stored plugin file in the temporary folder.
+QString WriteGoldenCopy(const QString& sName);
+
+// Lets windows that were closed go away.
+void LetClosedWindowsGo();
+// Closes every window that is still open, and lets them go.
+void CloseEveryWindow();
+// The visible top-level window of this class, or null.
+QWidget* VisibleWindow(const char* sClassName);
