@@ -1,36 +1,22 @@
 // The demo as "scripts/run --demo" starts it, without the build: the demo
 // pages and the real program in a demo profile. Within its first minute it
-// shows the share price's popup and asks for the headlines' word; ending it
-// ends the pages too, and the user's own profile is never touched.
+// shows the share price's popup and asks for the headlines' word; a tray that
+// only comes later still gets the icon; ending the demo ends the pages too,
+// and the user's own profile is never touched.
+
+#include "DesktopProbe.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
 namespace {
-
-QString Tool(const char* sName)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(sName));
-}
-
-int VisibleWindows(const QString& sTitle)
-{
-    QProcess oSearch;
-    oSearch.start(Tool("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                   u'^' + QRegularExpression::escape(sTitle) + u'$'});
-    oSearch.waitForFinished(10000);
-    return int(
-        QString::fromLocal8Bit(oSearch.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size());
-}
 
 QString ReadText(const QString& sPath)
 {
@@ -50,10 +36,15 @@ private slots:
 private:
     QTemporaryDir dir;
     QProcess oDemo;
+    QProcess oTrayHost;
 };
 
 void tst_Demo::cleanupTestCase()
 {
+    if (oTrayHost.state() != QProcess::NotRunning) {
+        oTrayHost.kill();
+        oTrayHost.waitForFinished(5000);
+    }
     if (oDemo.state() != QProcess::NotRunning) {
         ::kill(pid_t(oDemo.processId()), SIGTERM);
         if (!oDemo.waitForFinished(20000))
@@ -65,10 +56,11 @@ void tst_Demo::firstMinute()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
         QSKIP("needs the virtual display and the private folders of the test command");
-    QVERIFY(!Tool("xdotool").isEmpty());
     const QString sProfile = dir.filePath(QStringLiteral("profile"));
     const QString sShots = QStringLiteral(ORVANE_SCREENSHOT_DIR);
     QDir().mkpath(sShots);
+    for (const char* sTool : {"xdotool", "xwininfo", "trayer", "import"})
+        QVERIFY2(!Tool(sTool).isEmpty(), sTool);
 
     oDemo.setProcessChannelMode(QProcess::MergedChannels);
     oDemo.setStandardOutputFile(sShots + QStringLiteral("/demo.log"));
@@ -80,11 +72,22 @@ void tst_Demo::firstMinute()
 
     // The first check, 15 seconds after the start: the share price's popup
     // and the question for the word to look for in the headlines.
-    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(QStringLiteral("Orvane Demo Exchange - Share price")) > 0, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(QStringLiteral("Orvane Demo Town News - Headlines")) > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindows(QStringLiteral("Orvane Demo Exchange - Share price")).isEmpty(),
+                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindows(QStringLiteral("Orvane Demo Town News - Headlines")).isEmpty(),
+                             20000);
     QTest::qWait(1500); // let the popup slide into place
     QProcess::execute(Tool("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                        sShots + QStringLiteral("/demo-first-minute.png")});
+
+    // No tray so far; one that starts now docks the icon shown at start.
+    QVERIFY(!TrayHoldsAnIcon(QStringLiteral("panel")));
+    oTrayHost.start(Tool("trayer"),
+                    {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                     QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                     QStringLiteral("--height"), QStringLiteral("24")});
+    QVERIFY(oTrayHost.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(TrayHoldsAnIcon(QStringLiteral("panel")), 20000);
 
     // All of it in the demo profile; none of it in the user's own.
     QVERIFY(QFileInfo::exists(sProfile + QStringLiteral("/config/Orvane/Orvane.conf")));
@@ -101,7 +104,7 @@ void tst_Demo::firstMinute()
     // Ending the demo ends the program, which saves its settings, and the pages.
     ::kill(pid_t(oDemo.processId()), SIGTERM);
     QVERIFY(oDemo.waitForFinished(30000));
-    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(QStringLiteral("Orvane")), 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(QStringLiteral("Orvane")).isEmpty(), 10000);
     QTcpSocket oProbe;
     oProbe.connectToHost(QStringLiteral("127.0.0.1"), iPort);
     QVERIFY(!oProbe.waitForConnected(2000));

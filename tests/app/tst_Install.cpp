@@ -5,6 +5,7 @@
 // showing its logo from share/ in a real window.
 
 #include "DemoPagesProcess.h"
+#include "DesktopProbe.h"
 #include "modXMLUtilities.h"
 
 #include <QDir>
@@ -13,17 +14,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QString Tool(const char* sName)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(sName));
-}
 
 // Runs a tool with an environment of its own.
 CheckRun RunWith(const QString& sProgram, const QStringList& cArguments,
@@ -74,17 +68,6 @@ bool ShowsPicture(const QImage& oScreenImage, const QImage& oPictureImage)
         }
     }
     return false;
-}
-
-// The visible windows with exactly this title.
-QStringList VisibleWindows(const QString& sTitle)
-{
-    QProcess oSearch;
-    oSearch.start(Tool("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                   u'^' + QRegularExpression::escape(sTitle) + u'$'});
-    oSearch.waitForFinished(10000);
-    return QString::fromLocal8Bit(oSearch.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace
