@@ -96,7 +96,16 @@ private slots:
     void demoPluginsAlertAgainWhenThePageMoves();
 
 private:
+    // A fresh copy of the example, pointed at these pages.
+    QString CopyOfExample(const DemoPagesProcess& oPages, const QString& sName)
+    {
+        const QString sCopy = dir.filePath(QString::number(++iCopies) + u'-' + sName);
+        return oPages.CopyExample(DemoPagesProcess::ExamplesFolder() + u'/' + sName, sCopy) ? sCopy
+                                                                                            : QString();
+    }
+
     QTemporaryDir dir;
+    int iCopies = 0;
     // Pages that stay at their first step for the whole test, and pages that
     // move every second.
     DemoPagesProcess oSteadyPages;
@@ -135,8 +144,8 @@ void tst_Examples::firstAndSecondCheck()
     QFETCH(bool, bLogoChanged);
     QFETCH(bool, bSecondAlerts);
     const QString sName = QString::fromLatin1(QTest::currentDataTag());
-    const QString sCopy = dir.filePath(u"steady-" + sName);
-    QVERIFY(oSteadyPages.CopyExample(DemoPagesProcess::ExamplesFolder() + u'/' + sName, sCopy));
+    const QString sCopy = CopyOfExample(oSteadyPages, sName);
+    QVERIFY(!sCopy.isEmpty());
 
     const Outcome oFirst = Check(sCopy);
     QCOMPARE(oFirst.iExit, 1);
@@ -168,9 +177,8 @@ void tst_Examples::demoPluginsAlertAgainWhenThePageMoves_data()
 void tst_Examples::demoPluginsAlertAgainWhenThePageMoves()
 {
     QFETCH(bool, bLogo);
-    const QString sName = QString::fromLatin1(QTest::currentDataTag());
-    const QString sCopy = dir.filePath(u"moving-" + sName);
-    QVERIFY(oMovingPages.CopyExample(DemoPagesProcess::ExamplesFolder() + u'/' + sName, sCopy));
+    const QString sCopy = CopyOfExample(oMovingPages, QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(!sCopy.isEmpty());
 
     const Outcome oFirst = Check(sCopy);
     QCOMPARE(oFirst.iExit, 1);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -43,7 +44,8 @@ QByteArray Png(const QImage& oImage)
     return png;
 }
 
-QImage Badge(const QColor& oColour)
+// A rounded badge in the colour, with a white picture drawn on it.
+QByteArray Badge(const QColor& oColour, const std::function<void(QPainter&)>& fnDraw)
 {
     QImage oImage(kLogoSize, kLogoSize, QImage::Format_ARGB32);
     oImage.fill(Qt::transparent);
@@ -52,64 +54,62 @@ QImage Badge(const QColor& oColour)
     painter.setPen(Qt::NoPen);
     painter.setBrush(oColour);
     painter.drawRoundedRect(QRectF(1, 1, kLogoSize - 2, kLogoSize - 2), 6, 6);
-    return oImage;
+    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::white);
+    fnDraw(painter);
+    painter.end();
+    return Png(oImage);
 }
 
 QByteArray Logo(const QByteArray& sName, qint64 lStep)
 {
-    QImage oImage;
-    const QPen oWhite(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     if (sName == "exchange") { // a rising line
-        oImage = Badge(QColor(0x1E, 0x84, 0x49));
-        QPainter painter(&oImage);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(oWhite);
-        painter.drawPolyline(QPolygonF({QPointF(6, 23), QPointF(13, 15), QPointF(18, 19), QPointF(26, 8)}));
-    } else if (sName == "tickets") { // a ticket with its stub
-        oImage = Badge(QColor(0xE6, 0x7E, 0x22));
-        QPainter painter(&oImage);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawRect(QRectF(6, 10, 20, 12));
-        painter.setBrush(QColor(0xE6, 0x7E, 0x22));
-        painter.drawRect(QRectF(19, 10, 1.5, 12));
-    } else if (sName == "news") { // lines of a page
-        oImage = Badge(QColor(0x24, 0x71, 0xA3));
-        QPainter painter(&oImage);
-        painter.setPen(QPen(Qt::white, 2));
-        for (int y = 9; y <= 23; y += 5)
-            painter.drawLine(QPointF(7, y), QPointF(y == 23 ? 17 : 25, y));
-    } else if (sName == "members") { // a key
-        oImage = Badge(QColor(0x6C, 0x34, 0x83));
-        QPainter painter(&oImage);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(oWhite);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QPointF(11, 16), 4.5, 4.5);
-        painter.drawLine(QPointF(15.5, 16), QPointF(26, 16));
-        painter.drawLine(QPointF(22, 16), QPointF(22, 21));
-    } else if (sName == "trains") { // a carriage on its wheels
-        oImage = Badge(QColor(0x92, 0x2B, 0x21));
-        QPainter painter(&oImage);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawRoundedRect(QRectF(6, 8, 20, 12), 3, 3);
-        painter.drawEllipse(QPointF(11, 23), 2.5, 2.5);
-        painter.drawEllipse(QPointF(21, 23), 2.5, 2.5);
-    } else if (sName == "daily") { // a sun on the colour of the day
-        oImage = Badge(kDailyColours.at(std::size_t(lStep % qint64(kDailyColours.size()))));
-        QPainter painter(&oImage);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xFF, 0xF3, 0xB0));
-        const double dX = 9 + double(lStep % 5) * 3.5;
-        painter.drawEllipse(QPointF(dX, 14), 5, 5);
-    } else {
-        return QByteArray();
+        return Badge(QColor(0x1E, 0x84, 0x49), [](QPainter& painter) {
+            painter.drawPolyline(
+                QPolygonF({QPointF(6, 23), QPointF(13, 15), QPointF(18, 19), QPointF(26, 8)}));
+        });
     }
-    return Png(oImage);
+    if (sName == "tickets") { // a ticket with its stub
+        const QColor oOrange(0xE6, 0x7E, 0x22);
+        return Badge(oOrange, [&oOrange](QPainter& painter) {
+            painter.setPen(Qt::NoPen);
+            painter.drawRect(QRectF(6, 10, 20, 12));
+            painter.setBrush(oOrange);
+            painter.drawRect(QRectF(19, 10, 1.5, 12));
+        });
+    }
+    if (sName == "news") { // lines of a page
+        return Badge(QColor(0x24, 0x71, 0xA3), [](QPainter& painter) {
+            painter.setPen(QPen(Qt::white, 2));
+            for (int y = 9; y <= 23; y += 5)
+                painter.drawLine(QPointF(7, y), QPointF(y == 23 ? 17 : 25, y));
+        });
+    }
+    if (sName == "members") { // a key
+        return Badge(QColor(0x6C, 0x34, 0x83), [](QPainter& painter) {
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QPointF(11, 16), 4.5, 4.5);
+            painter.drawLine(QPointF(15.5, 16), QPointF(26, 16));
+            painter.drawLine(QPointF(22, 16), QPointF(22, 21));
+        });
+    }
+    if (sName == "trains") { // a carriage on its wheels
+        return Badge(QColor(0x92, 0x2B, 0x21), [](QPainter& painter) {
+            painter.setPen(Qt::NoPen);
+            painter.drawRoundedRect(QRectF(6, 8, 20, 12), 3, 3);
+            painter.drawEllipse(QPointF(11, 23), 2.5, 2.5);
+            painter.drawEllipse(QPointF(21, 23), 2.5, 2.5);
+        });
+    }
+    if (sName == "daily") { // a sun that moves, on the colour of the day
+        return Badge(kDailyColours.at(std::size_t(lStep % qint64(kDailyColours.size()))),
+                     [lStep](QPainter& painter) {
+                         painter.setPen(Qt::NoPen);
+                         painter.setBrush(QColor(0xFF, 0xF3, 0xB0));
+                         painter.drawEllipse(QPointF(9 + double(lStep % 5) * 3.5, 14), 5, 5);
+                     });
+    }
+    return QByteArray();
 }
 
 } // namespace

@@ -30,6 +30,15 @@ const char* StatusText(int iStatus)
     }
 }
 
+DemoPages::Reply PlainReply(int iStatus, const QByteArray& sText)
+{
+    DemoPages::Reply oReply;
+    oReply.iStatus = iStatus;
+    oReply.contentType = QByteArrayLiteral("text/plain");
+    oReply.body = sText + '\n';
+    return oReply;
+}
+
 } // namespace
 
 DemoServer::DemoServer(int iIntervalSeconds, QObject* pParent) : QObject(pParent), oPages(iIntervalSeconds)
@@ -84,13 +93,8 @@ void DemoServer::ReadFrom(QTcpSocket* pSocket)
     it->append(pSocket->read(kMaxHeadBytes + 1 - it->size()));
     const qsizetype iEnd = it->indexOf("\r\n\r\n");
     if (iEnd < 0) {
-        if (it->size() > kMaxHeadBytes) {
-            DemoPages::Reply oTooLarge;
-            oTooLarge.iStatus = 400;
-            oTooLarge.contentType = QByteArrayLiteral("text/plain");
-            oTooLarge.body = QByteArrayLiteral("Request too large\n");
-            Respond(pSocket, oTooLarge);
-        }
+        if (it->size() > kMaxHeadBytes)
+            Respond(pSocket, PlainReply(400, "Request too large"));
         return;
     }
 
@@ -107,20 +111,12 @@ void DemoServer::ReadFrom(QTcpSocket* pSocket)
     cHeads.erase(it);
 
     if (cRequestLine.size() != 3) {
-        DemoPages::Reply oBad;
-        oBad.iStatus = 400;
-        oBad.contentType = QByteArrayLiteral("text/plain");
-        oBad.body = QByteArrayLiteral("Bad request\n");
-        Respond(pSocket, oBad);
+        Respond(pSocket, PlainReply(400, "Bad request"));
         return;
     }
     const QByteArray sMethod = cRequestLine.at(0);
     if (sMethod != "GET" && sMethod != "HEAD" && sMethod != "POST") {
-        DemoPages::Reply oNotAllowed;
-        oNotAllowed.iStatus = 405;
-        oNotAllowed.contentType = QByteArrayLiteral("text/plain");
-        oNotAllowed.body = QByteArrayLiteral("Method not allowed\n");
-        Respond(pSocket, oNotAllowed);
+        Respond(pSocket, PlainReply(405, "Method not allowed"));
         return;
     }
     QByteArray sPath = cRequestLine.at(1);
