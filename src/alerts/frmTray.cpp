@@ -7,10 +7,12 @@
 #include "modOrvane.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStyleHints>
 #include <algorithm>
 
 namespace {
@@ -170,6 +172,9 @@ frmTray::frmTray(TrayCommands& oCommands, QObject* pParent)
     ShowPicture(true);
     oIcon->setContextMenu(mnuTray.get());
     connect(oIcon, &QSystemTrayIcon::activated, this, &frmTray::IconActivated);
+    tmrSingleClick.setSingleShot(true);
+    tmrSingleClick.setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    connect(&tmrSingleClick, &QTimer::timeout, this, [this] { this->oCommands.OpenMainWindow(); });
 }
 
 frmTray::~frmTray()
@@ -184,10 +189,10 @@ bool frmTray::ShellTrayAdd()
 {
     ShowPicture(true);
     oIcon->setToolTip(kProductName);
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return false;
+    // Shown even when no tray is there yet: Qt docks a shown icon as soon as
+    // a tray appears (a panel that starts after the program, or restarts).
     oIcon->show();
-    return true;
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void frmTray::ShellTrayDelete()
@@ -218,8 +223,16 @@ void frmTray::SetIcon(bool bHere)
 
 void frmTray::IconActivated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::DoubleClick)
+    // Trays that know double clicks report the first click of one as a
+    // click; those that speak StatusNotifierItem report single clicks only.
+    // A click opens the main window once the time for a double click has
+    // passed without one, so a double click opens it once, not twice.
+    if (reason == QSystemTrayIcon::Trigger) {
+        tmrSingleClick.start();
+    } else if (reason == QSystemTrayIcon::DoubleClick) {
+        tmrSingleClick.stop();
         oCommands.OpenMainWindow();
+    }
 }
 
 QAction* frmTray::AddPluginItem(QMenu* pMenu, QList<QAction*>& cItems, const char* pName,

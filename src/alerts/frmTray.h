@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <memory>
 
 class AlertWindowBase;
@@ -38,7 +39,7 @@ public:
     ~frmTray() override;
 
     // Shows the icon with the Here picture and the product name as tool tip;
-    // false when the desktop has no tray to show it in.
+    // false when the desktop has no tray yet (the icon docks when one comes).
     bool ShellTrayAdd();
     void ShellTrayDelete();
 
@@ -70,8 +71,9 @@ public:
     const AlertWindowBase* HistoryAlert(int i) const;
 
 public slots:
-    // The icon's mouse: a double click opens the main window. The right
-    // button's menu is the icon's context menu and needs nothing here.
+    // The icon's mouse: a click or a double click opens the main window,
+    // once. The right button's menu is the icon's context menu and needs
+    // nothing here.
     void IconActivated(QSystemTrayIcon::ActivationReason reason);
 
 private:
@@ -105,4 +107,6 @@ private:
     // itself when something closes it, so the references are guarded.
     QList<QPointer<AlertWindowBase>> HistoryAlerts;
     bool bShowsHere = true;
+    // A click waits this long for the second click of a double click.
+    QTimer tmrSingleClick;
 };

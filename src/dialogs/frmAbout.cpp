@@ -1,9 +1,9 @@
 #include "frmAbout.h"
 
+#include "ProgramData.h"
 #include "ScreenTwips.h"
 #include "modXPTheme.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -79,7 +79,7 @@ frmAbout::~frmAbout() = default;
 
 QString frmAbout::LogoPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/logo-orvane.gif");
+    return FindProgramDataFile(QStringLiteral("logo-orvane.gif"));
 }
 
 void frmAbout::BuildWindow()

@@ -21,7 +21,8 @@ public:
     explicit frmAbout(std::function<void()> fnGoHomePage, QWidget* pOwner = nullptr);
     ~frmAbout() override;
 
-    // The logo file the box shows: "logo-orvane.gif" in the program's folder.
+    // The logo file the box shows: "logo-orvane.gif" among the program's
+    // files; empty when it is missing.
     static QString LogoPath();
 
 protected:

@@ -6,6 +6,7 @@
 #include "MainWindowPlacement.h"
 #include "PluginTreeController.h"
 #include "PluginTreeWidget.h"
+#include "ProgramData.h"
 #include "ScreenTwips.h"
 #include "ShellPictures.h"
 #include "TrayView.h"
@@ -366,9 +367,9 @@ void frmMain::WelcomeToOrvane(bool)
     auto* pWelcome = static_cast<AlertWindowBase*>(oAlertWindows.CreateAlertWindow(false).release());
     std::unique_ptr<AlertWindowBase> oWelcome(pWelcome);
     oWelcome->SetTitle(QStringLiteral("Welcome to ") + ProductName());
-    // The program's logo lies beside the executable; the drawn one stands in
-    // when it is missing.
-    oWelcome->SetLogo(QCoreApplication::applicationDirPath() + QStringLiteral("/logo-orvane.gif"));
+    // The program's logo is among its installed files; the drawn one stands
+    // in when it is missing.
+    oWelcome->SetLogo(FindProgramDataFile(QStringLiteral("logo-orvane.gif")));
     if (oWelcome->LogoPicture().isNull())
         oWelcome->SetLogoPicture(ProgramLogo());
     oWelcome->AddItem(QStringLiteral("Active plugins"), QString::number(oLibrary->ActivePlugins.size()), 0);

@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTest>
 #include <memory>
 
@@ -113,8 +114,8 @@ private slots:
     void toolTipShowsHere();
     void iconShowsTheStatus();
     void addingTheIconStartsAsHere();
-    void onlyDoubleClickOpensTheMainWindow_data();
-    void onlyDoubleClickOpensTheMainWindow();
+    void clicksOpenTheMainWindowOnce_data();
+    void clicksOpenTheMainWindowOnce();
     void screenshot();
 
 private:
@@ -457,7 +458,8 @@ void tst_frmTray::addingTheIconStartsAsHere()
 
     const bool bAdded = pTray->ShellTrayAdd();
     QCOMPARE(bAdded, QSystemTrayIcon::isSystemTrayAvailable());
-    QCOMPARE(pTray->Icon()->isVisible(), bAdded);
+    // Shown with or without a tray, so that a tray that comes later docks it.
+    QVERIFY(pTray->Icon()->isVisible());
     QCOMPARE(pTray->ToolTip(), QStringLiteral("Orvane"));
     QVERIFY(ShowsPicture(true));
 
@@ -465,21 +467,31 @@ void tst_frmTray::addingTheIconStartsAsHere()
     QVERIFY(!pTray->Icon()->isVisible());
 }
 
-void tst_frmTray::onlyDoubleClickOpensTheMainWindow_data()
+void tst_frmTray::clicksOpenTheMainWindowOnce_data()
 {
-    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    using Reasons = QList<QSystemTrayIcon::ActivationReason>;
+    QTest::addColumn<Reasons>("cReasons");
     QTest::addColumn<QStringList>("cCalls");
-    QTest::newRow("double click") << QSystemTrayIcon::DoubleClick << Texts({"OpenMainWindow"});
-    QTest::newRow("click") << QSystemTrayIcon::Trigger << QStringList();
-    QTest::newRow("context menu") << QSystemTrayIcon::Context << QStringList();
-    QTest::newRow("middle click") << QSystemTrayIcon::MiddleClick << QStringList();
+    // An XEmbed tray reports the first click of a double click as a click.
+    QTest::newRow("double click") << Reasons{QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}
+                                  << Texts({"OpenMainWindow"});
+    // A StatusNotifierItem tray reports single clicks only.
+    QTest::newRow("click") << Reasons{QSystemTrayIcon::Trigger} << Texts({"OpenMainWindow"});
+    QTest::newRow("context menu") << Reasons{QSystemTrayIcon::Context} << QStringList();
+    QTest::newRow("middle click") << Reasons{QSystemTrayIcon::MiddleClick} << QStringList();
 }
 
-void tst_frmTray::onlyDoubleClickOpensTheMainWindow()
+void tst_frmTray::clicksOpenTheMainWindowOnce()
 {
-    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    using Reasons = QList<QSystemTrayIcon::ActivationReason>;
+    QFETCH(Reasons, cReasons);
     QFETCH(QStringList, cCalls);
-    emit pTray->Icon()->activated(reason);
+    for (const QSystemTrayIcon::ActivationReason reason : cReasons) {
+        emit pTray->Icon()->activated(reason);
+        QTest::qWait(50);
+    }
+    // Long enough for a click to decide that no second click came.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 400);
     QCOMPARE(oCommands.cCalls, cCalls);
 }
 

@@ -2,6 +2,7 @@
 // the tray, alerts at its first tick, takes later starts' command lines and
 // saves its settings when it is told to end.
 
+#include "DesktopProbe.h"
 #include "EngineFixture.h"
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
@@ -9,51 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTest>
 #include <csignal>
 
 namespace {
 
-QString Tool(const char* sName)
+// The number of visible windows with exactly this title.
+int VisibleWindowCount(const QString& sTitle)
 {
-    return QStandardPaths::findExecutable(QString::fromLatin1(sName));
-}
-
-// The visible windows with exactly this title, as the desktop sees them.
-int VisibleWindows(const QString& sTitle)
-{
-    QProcess oSearch;
-    oSearch.start(Tool("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                   u'^' + QRegularExpression::escape(sTitle) + u'$'});
-    oSearch.waitForFinished(10000);
-    return int(
-        QString::fromLocal8Bit(oSearch.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size());
-}
-
-// Whether the tray host holds a window of this program: an embedded icon
-// is a window of the program's class inside the host's window.
-bool TrayHoldsAnIcon(const QString& sTrayTitle)
-{
-    QProcess oTree;
-    oTree.start(Tool("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    oTree.waitForFinished(10000);
-    const QStringList cLines = QString::fromLocal8Bit(oTree.readAllStandardOutput()).split(u'\n');
-    const auto indent = [](const QString& sLine) { return sLine.size() - sLine.trimmed().size(); };
-    for (qsizetype i = 0; i < cLines.size(); ++i) {
-        if (!cLines.at(i).contains(u'"' + sTrayTitle + QStringLiteral("\": ")))
-            continue;
-        const qsizetype iHost = indent(cLines.at(i));
-        for (qsizetype j = i + 1;
-             j < cLines.size() && (cLines.at(j).trimmed().isEmpty() || indent(cLines.at(j)) > iHost); ++j) {
-            if (cLines.at(j).contains(QStringLiteral("\"orvane\""), Qt::CaseInsensitive))
-                return true;
-        }
-    }
-    return false;
+    return int(VisibleWindows(sTitle).size());
 }
 
 qint32 StoredValue(const QString& sName)
@@ -96,7 +62,7 @@ void tst_EndToEnd::initTestCase()
                      QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                      QStringLiteral("--height"), QStringLiteral("24")});
     QVERIFY(oTrayHost.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(QStringLiteral("panel")) > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowCount(QStringLiteral("panel")) > 0, 10000);
 
     QVERIFY(oServer.Listen());
     // The price moves at every fetch.
@@ -143,10 +109,10 @@ void tst_EndToEnd::livesInTheTrayAlertsAndSavesOnExit()
 
     // In the tray, with its main window open.
     QTRY_VERIFY_WITH_TIMEOUT(TrayHoldsAnIcon(QStringLiteral("panel")), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows(QStringLiteral("Orvane")), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindowCount(QStringLiteral("Orvane")), 1, 20000);
 
     // The first tick comes after 15 seconds and shows the plugin's alert.
-    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(QStringLiteral("Acme - Stock price")) > 0, 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowCount(QStringLiteral("Acme - Stock price")) > 0, 40000);
     QTest::qWait(1500); // let it slide up into place
     QProcess::execute(Tool("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                        sShots + QStringLiteral("/orvane-first-alert.png")});
@@ -159,13 +125,13 @@ void tst_EndToEnd::livesInTheTrayAlertsAndSavesOnExit()
     QVERIFY(oSecond.waitForFinished(40000));
     QCOMPARE(oSecond.exitStatus(), QProcess::NormalExit);
     QCOMPARE(oSecond.exitCode(), 0);
-    QCOMPARE(VisibleWindows(QStringLiteral("Orvane")), 1);
+    QCOMPARE(VisibleWindowCount(QStringLiteral("Orvane")), 1);
 
     QProcess oThird;
     oThird.start(sProgram, {sImport});
     QVERIFY(oThird.waitForFinished(40000));
     QCOMPARE(oThird.exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows(QStringLiteral("Zeta - Stock price")) > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowCount(QStringLiteral("Zeta - Stock price")) > 0, 10000);
     QCOMPARE(oOrvane.state(), QProcess::Running);
 
     // Told to end, it saves its settings like "E&xit" and goes.

@@ -28,10 +28,17 @@ bool Activate(QWidget* pWindow)
     return QTest::qWaitForWindowActive(pWindow);
 }
 
-// Our own logo, as the program's folder holds it once installed.
+// Our own logo, as the program's files hold it.
 QString SourceLogo()
 {
     return qEnvironmentVariable("ORVANE_SOURCE_DIR") + u"/data/logo-orvane.gif";
+}
+
+// Where a build tree keeps the logo: beside the executable, the first place
+// the program looks.
+QString LogoBesideTheProgram()
+{
+    return QCoreApplication::applicationDirPath() + u"/logo-orvane.gif";
 }
 
 } // namespace
@@ -61,12 +68,12 @@ private:
 void tst_frmAbout::init()
 {
     iHomePageCalls = 0;
-    QFile::remove(frmAbout::LogoPath());
+    QFile::remove(LogoBesideTheProgram());
 }
 
 void tst_frmAbout::cleanup()
 {
-    QFile::remove(frmAbout::LogoPath());
+    QFile::remove(LogoBesideTheProgram());
 }
 
 std::unique_ptr<frmAbout> tst_frmAbout::Open()
@@ -132,10 +139,15 @@ void tst_frmAbout::logoFromTheProgramFolder()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, shown);
+    if (content.isEmpty() && !frmAbout::LogoPath().isEmpty())
+        QSKIP("an installed copy of the program's files holds a logo");
     if (!content.isEmpty()) {
-        QFile file(frmAbout::LogoPath());
+        QFile file(LogoBesideTheProgram());
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(content), content.size());
+        file.close();
+        // The copy beside the executable comes before any installed one.
+        QCOMPARE(frmAbout::LogoPath(), LogoBesideTheProgram());
     }
 
     const auto oAbout = Open();
@@ -222,7 +234,7 @@ void tst_frmAbout::closing()
 
 void tst_frmAbout::screenshot()
 {
-    QFile::copy(SourceLogo(), frmAbout::LogoPath());
+    QFile::copy(SourceLogo(), LogoBesideTheProgram());
     const auto oAbout = Open();
     QVERIFY(Activate(oAbout.get()));
     QVERIFY(!SaveScreenshot(oAbout.get(), QStringLiteral("frmAbout")).isEmpty());
