@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -26,6 +27,17 @@ QString ItemsText(const AlertRecord* pAlert)
             cLines << QStringLiteral("%1|%2|%3").arg(oItem.iPosition).arg(oItem.sDescription, oItem.sText);
     }
     return cLines.join(u';');
+}
+
+// What a strict XML 1.0 reader says of the document stored in the file.
+QString StrictReaderError(const QString& sPath)
+{
+    QString sText = ReadFile(sPath);
+    MakeUsable(sText);
+    QXmlStreamReader oReader(sText);
+    while (!oReader.atEnd())
+        oReader.readNext();
+    return oReader.hasError() ? oReader.errorString() : QString();
 }
 
 } // namespace
@@ -298,6 +310,91 @@ private slots:
         f.dNow = EpochSecondsToDate(lNext);
         oPlugin->Update(false, false);
         QCOMPARE(oPlugin->NextUpdate(), f.dNow.addSecs(600));
+    }
+
+    // A time or an interval from the page that the schedule cannot hold is an
+    // error of that item: the plugin keeps its interval and is due again
+    // after it, neither parked until 2038 nor due at every tick.
+    void outOfRangeTimesFromThePage_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QByteArray>("value");
+        const QString sNext = QStringLiteral("\t<alertNextUpdate/>\r\n");
+        const QString sInterval = QStringLiteral("\t<alertInterval/>\r\n");
+        QTest::newRow("next update one past 32 bits") << sNext << QByteArray("2147483648");
+        QTest::newRow("next update 1e12") << sNext << QByteArray("1e12");
+        QTest::newRow("interval one past 32 bits") << sInterval << QByteArray("2147483648");
+        QTest::newRow("interval 1e300") << sInterval << QByteArray("1e300");
+    }
+    void outOfRangeTimesFromThePage()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QByteArray, value);
+        EngineFixture f;
+        QString sPath;
+        auto oPlugin =
+            Load(f,
+                 PluginXml(PageUrl(), ItemXml(QStringLiteral("Time"), QStringLiteral("<t>"),
+                                              QStringLiteral("</t>"), rule) +
+                                          ItemXml(QStringLiteral("After"), QStringLiteral("<a>"),
+                                                  QStringLiteral("</a>"), QStringLiteral("\t<alert/>\r\n"))),
+                 &sPath);
+        page = "<t>" + value + "</t><a>1</a>";
+        UpdateResult oResult = oPlugin->Update(false, false);
+        QVERIFY(oResult.IsNone()); // the error ended the cycle before the second item
+        QCOMPARE(GetXMLValue(oPlugin->Document(), PluginPaths::kInterval), QStringLiteral("1800"));
+        QCOMPARE(oPlugin->NextUpdate(), f.dNow.addSecs(1800));
+        XmlDocument oFile;
+        QVERIFY(LoadXMLFromFile(oFile, sPath));
+        QCOMPARE(GetXMLValue(oFile, PluginPaths::kInterval), QStringLiteral("1800"));
+        QVERIFY(!oPlugin->IsCurrentlyUpdating());
+    }
+
+    // A page value with characters that XML cannot hold is remembered whole,
+    // less those characters, the same in memory and in the file: the same
+    // page does not alert again, and the file stays well-formed.
+    void controlCharactersInAValue_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("NUL") << QByteArray("12\0 34", 6) << QStringLiteral("12 34");
+        QTest::newRow("control characters") << QByteArray("a\x01"
+                                                          "b\x1f\x08"
+                                                          "c")
+                                            << QStringLiteral("abc");
+        QTest::newRow("non-characters") << QByteArray("a\xef\xbf\xbe b\xef\xbf\xbf") << QStringLiteral("a b");
+        QTest::newRow("tab, line break and beyond the BMP")
+            << QByteArray("a\tb\r\nc \xf0\x9f\x98\x80") << QStringLiteral("a\tb\r\nc \U0001F600");
+    }
+    void controlCharactersInAValue()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, remembered);
+        EngineFixture f;
+        QString sPath;
+        auto oPlugin = Load(
+            f,
+            PluginXml(PageUrl(), ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                         QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n"))),
+            &sPath);
+        page = "<b>" + value + "</b>";
+        QVERIFY(AsRecord(oPlugin->Update(false, false)));
+        QCOMPARE(PreviousValue(oPlugin->Document()), remembered);
+        QCOMPARE(StrictReaderError(sPath), QString());
+        XmlDocument oFile;
+        QVERIFY(LoadXMLFromFile(oFile, sPath));
+        // Line ends come back from a file as LF, as XML wants.
+        QCOMPARE(NormalizeLineBreaks(PreviousValue(oFile)), remembered);
+
+        f.dNow = f.dNow.addSecs(1800);
+        QVERIFY(oPlugin->Update(false, false).IsNone());
+
+        // A restart reads the same value back: still no alert.
+        EngineFixture g;
+        g.dNow = f.dNow.addSecs(1800);
+        clsPlugin oRestarted(g.oContext);
+        QVERIFY(oRestarted.LoadPluginFromFile(sPath));
+        QVERIFY(oRestarted.Update(false, false).IsNone());
     }
 
     // An item that cannot be cut ends the cycle; what was collected is shown.
