@@ -1,8 +1,9 @@
-// Line-break normalisation on long runs of line breaks: one pass over the
-// text, however many breaks it holds (Qt's replace with a growing result
-// copies the rest of the text for every batch of matches).
+// Line-break normalisation and the other replacements of page text on long
+// runs of what they replace: one pass over the text, however many matches it
+// holds (Qt's replace moves the rest of the text for every batch of matches).
 
 #include "BenchTiming.h"
+#include "modFormatText.h"
 #include "modUtilities.h"
 #include "modXMLUtilities.h"
 
@@ -25,6 +26,19 @@ int main(int argc, char* argv[])
         if (sResult.size() != 2 * kBreaks)
             return 2;
     }
+
+    const QString sBreaks = QStringLiteral("\r\n").repeated(kBreaks);
+    QString sSpaces;
+    bMet &= Measure(QStringLiteral("LineBreaksToSpaces, 16 Mi CR LF"), 2.0,
+                    [&] { sSpaces = LineBreaksToSpaces(sBreaks); });
+    if (sSpaces.size() != kBreaks)
+        return 2;
+    const QString sReferences = QStringLiteral("&amp;lt;").repeated(kBreaks / 4);
+    QString sDecoded;
+    bMet &= Measure(QStringLiteral("DecodeEntities, 4 Mi \"&amp;lt;\""), 2.0,
+                    [&] { sDecoded = DecodeEntities(sReferences); });
+    if (sDecoded != QString(kBreaks / 4, u'<'))
+        return 2;
 
     // A plugin file of lone CRs: every one ends a line and comes back as CR LF.
     QTemporaryDir oDir;

@@ -18,7 +18,7 @@ namespace {
 // flag byte, then page, start marker and end marker separated by 0x01 bytes
 // (missing parts are empty). Flag bit 2 puts a run of line breaks in the
 // middle of the page: bits 3-4 choose the break, the start occurrence bytes
-// the length (in units of 256). Text bytes are read as Latin-1 so that every
+// the length (a power of two). Text bytes are read as Latin-1 so that every
 // byte value, including the no-break space, reaches the routines.
 struct FuzzInput {
     qint64 lStartOccurrence = 0;
@@ -118,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
     if ((input.iFlags & 4) != 0 && iSize >= 2) {
         static const QString cBreaks[] = {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
                                           QStringLiteral("\n\r")};
-        const qsizetype iCount = qsizetype(pData[0] | (pData[1] << 8)) * 256;
+        // Up to 2 Mi breaks, most runs far shorter.
+        const qsizetype iCount = qsizetype(1) << ((pData[0] | (pData[1] << 8)) % 22);
         input.sPage.insert(input.sPage.size() / 2, cBreaks[(input.iFlags >> 3) & 3].repeated(iCount));
     }
     // A downloaded page is normalised before anything else sees it.
