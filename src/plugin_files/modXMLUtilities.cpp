@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -51,10 +53,26 @@ bool IsTextNode(const pugi::xml_node& oNode)
     return oNode.type() == pugi::node_pcdata || oNode.type() == pugi::node_cdata;
 }
 
+// Visits every node below oRoot in document order, with its depth below
+// oRoot (from 1), until fnVisit returns false. pugixml's traversal follows
+// the tree's own links and keeps no stack, so the depth of a document costs
+// nothing here.
+void VisitBelow(pugi::xml_node oRoot, const std::function<bool(pugi::xml_node&, int)>& fnVisit)
+{
+    class Walker : public pugi::xml_tree_walker {
+    public:
+        explicit Walker(const std::function<bool(pugi::xml_node&, int)>& fnVisit) : fnVisit(fnVisit) {}
+        bool for_each(pugi::xml_node& oNode) override { return fnVisit(oNode, depth() + 1); }
+
+    private:
+        const std::function<bool(pugi::xml_node&, int)>& fnVisit;
+    } oWalker(fnVisit);
+    oRoot.traverse(oWalker);
+}
+
 // The text of a node as the DOM's text property gives it: its own value for
 // text and CDATA; for elements all text and CDATA below them, in document
-// order, with references already resolved by the parser. A walk along the
-// tree's own links, so the depth of the document costs no stack.
+// order, with references already resolved by the parser.
 void AppendText(const pugi::xml_node& oNode, std::string& sOut)
 {
     if (IsTextNode(oNode)) {
@@ -63,48 +81,22 @@ void AppendText(const pugi::xml_node& oNode, std::string& sOut)
     }
     if (oNode.type() != pugi::node_element && oNode.type() != pugi::node_document)
         return;
-    pugi::xml_node oAt = oNode.first_child();
-    while (oAt) {
+    VisitBelow(oNode, [&sOut](pugi::xml_node& oAt, int) {
         if (IsTextNode(oAt))
             sOut += oAt.value();
-        if (oAt.type() == pugi::node_element && oAt.first_child()) {
-            oAt = oAt.first_child();
-            continue;
-        }
-        while (!oAt.next_sibling()) {
-            oAt = oAt.parent();
-            if (oAt == oNode)
-                return;
-        }
-        oAt = oAt.next_sibling();
-    }
+        return true;
+    });
 }
 
-// How deep elements are nested below oRoot, counted without recursion; the
-// count stops soon after it passes iLimit.
+// How deep elements are nested below oRoot; the count stops once it passes iLimit.
 int ElementDepth(const pugi::xml_node& oRoot, int iLimit)
 {
-    int iDepth = 1;
     int iDeepest = 0;
-    pugi::xml_node oAt = oRoot.first_child();
-    while (oAt) {
+    VisitBelow(oRoot, [&iDeepest, iLimit](pugi::xml_node& oAt, int iDepth) {
         if (oAt.type() == pugi::node_element)
             iDeepest = std::max(iDeepest, iDepth);
-        if (iDeepest > iLimit)
-            break;
-        if (oAt.first_child()) {
-            oAt = oAt.first_child();
-            ++iDepth;
-            continue;
-        }
-        while (!oAt.next_sibling()) {
-            oAt = oAt.parent();
-            --iDepth;
-            if (oAt == oRoot)
-                return iDeepest;
-        }
-        oAt = oAt.next_sibling();
-    }
+        return iDeepest <= iLimit;
+    });
     return iDeepest;
 }
 
@@ -136,8 +128,7 @@ void CleanDocument(XmlDocument& oDoc)
         clean = RemoveNonXMLCharacters(QString::fromUtf8(p)).toUtf8();
         return clean.constData();
     };
-    pugi::xml_node oAt = oDoc.first_child();
-    while (oAt) {
+    VisitBelow(oDoc, [&cleaned](pugi::xml_node& oAt, int) {
         if (HoldsNonXMLCharacters(oAt.name()))
             oAt.set_name(cleaned(oAt.name()));
         if (HoldsNonXMLCharacters(oAt.value()))
@@ -148,17 +139,8 @@ void CleanDocument(XmlDocument& oDoc)
             if (HoldsNonXMLCharacters(oAttribute.value()))
                 oAttribute.set_value(cleaned(oAttribute.value()));
         }
-        if (oAt.first_child()) {
-            oAt = oAt.first_child();
-            continue;
-        }
-        while (!oAt.next_sibling()) {
-            oAt = oAt.parent();
-            if (oAt == oDoc)
-                return;
-        }
-        oAt = oAt.next_sibling();
-    }
+        return true;
+    });
 }
 
 // The line of a byte offset in a parsed text, from 1.

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "PluginDocument.h"
+#include "StoredXml.h"
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
 #include "modCrc.h"
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -27,17 +27,6 @@ QString ItemsText(const AlertRecord* pAlert)
             cLines << QStringLiteral("%1|%2|%3").arg(oItem.iPosition).arg(oItem.sDescription, oItem.sText);
     }
     return cLines.join(u';');
-}
-
-// What a strict XML 1.0 reader says of the document stored in the file.
-QString StrictReaderError(const QString& sPath)
-{
-    QString sText = ReadFile(sPath);
-    MakeUsable(sText);
-    QXmlStreamReader oReader(sText);
-    while (!oReader.atEnd())
-        oReader.readNext();
-    return oReader.hasError() ? oReader.errorString() : QString();
 }
 
 } // namespace

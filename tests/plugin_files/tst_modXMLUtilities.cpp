@@ -1,12 +1,12 @@
 #include "DebugLog.h"
 #include "PluginDocument.h"
+#include "StoredXml.h"
 #include "modXMLUtilities.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -123,17 +123,6 @@ QString NestedVendor(int iDepth)
     for (int i = 0; i < iDepth; ++i)
         sText += u"</a>";
     return sText + u"</vendor><description>d</description><interval>60</interval></plugin></orvane>";
-}
-
-// What a strict XML 1.0 reader says of the document stored in the file.
-QString StrictReaderError(const QString& sPath)
-{
-    QString sText = ReadFile(sPath);
-    MakeUsable(sText);
-    QXmlStreamReader oReader(sText);
-    while (!oReader.atEnd())
-        oReader.readNext();
-    return oReader.hasError() ? oReader.errorString() : QString();
 }
 
 } // namespace
