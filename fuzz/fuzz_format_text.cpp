@@ -16,9 +16,9 @@ namespace {
 
 // Input layout: two bytes of start occurrence, two of end occurrence, one
 // flag byte, then page, start marker and end marker separated by 0x01 bytes
-// (missing parts are empty). Flag bit 2 puts a run of line breaks in the
-// middle of the page: bits 3-4 choose the break, the start occurrence bytes
-// the length (a power of two). Text bytes are read as Latin-1 so that every
+// (missing parts are empty). Flag bits 2-4 equal to 1 (one input in eight)
+// put a run of line breaks in the middle of the page: bits 5-6 choose the
+// break, the start occurrence bytes the length (a power of two). Text bytes are read as Latin-1 so that every
 // byte value, including the no-break space, reaches the routines.
 struct FuzzInput {
     qint64 lStartOccurrence = 0;
@@ -115,12 +115,12 @@ bool IsEndWhitespace(QChar c)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
     FuzzInput input = Split(pData, iSize);
-    if ((input.iFlags & 4) != 0 && iSize >= 2) {
+    if ((input.iFlags & 0x1C) == 0x04 && iSize >= 2) {
         static const QString cBreaks[] = {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
                                           QStringLiteral("\n\r")};
         // Up to 2 Mi breaks, most runs far shorter.
         const qsizetype iCount = qsizetype(1) << ((pData[0] | (pData[1] << 8)) % 22);
-        input.sPage.insert(input.sPage.size() / 2, cBreaks[(input.iFlags >> 3) & 3].repeated(iCount));
+        input.sPage.insert(input.sPage.size() / 2, cBreaks[(input.iFlags >> 5) & 3].repeated(iCount));
     }
     // A downloaded page is normalised before anything else sees it.
     CheckNormalize(input.sPage);

@@ -70,20 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QString sText = DecodeUtf8OrWindows1252(bytes);
 
-    // Byte 0 chooses how the input is grown; bytes 1 and 2 say how much.
+    // Byte 0 chooses how the input is grown (one input in eight each way, so
+    // that the rest runs quickly); bytes 1 and 2 say how much.
     const uint8_t iMode = size > 0 ? data[0] : 0;
     const int iAmount = size > 2 ? (data[1] | (data[2] << 8)) : 0;
     // Sizes spread over powers of two, so that most inputs stay small and
     // quick while some reach hundreds of thousands.
-    if ((iMode & 0x06) == 0x02) {
+    if ((iMode & 0x0E) == 0x02) {
         // Up to 256 Ki levels, or just around the limit.
         const int iDepth = (iAmount & 0x8000) != 0 ? kMaxElementDepth - 8 + iAmount % 16
                                                    : (1 << (iAmount % 19)) + (iAmount >> 5) % 64;
         sText = Nested(sText.mid(3), iDepth);
-    } else if ((iMode & 0x06) == 0x04) {
+    } else if ((iMode & 0x0E) == 0x04) {
         // Up to 2 Mi line breaks.
         const qsizetype iMiddle = sText.size() / 2;
-        sText.insert(iMiddle, BreakRun(iMode >> 3, qsizetype(1) << (iAmount % 22)));
+        sText.insert(iMiddle, BreakRun(iMode >> 4, qsizetype(1) << (iAmount % 22)));
     }
     CheckLines(sText);
 
