@@ -1,7 +1,10 @@
 // Feeds arbitrary pages, markers and occurrence numbers through the value
-// extraction and every clean-up routine, checking the invariants they promise.
+// extraction, every clean-up routine and the line-break normalisation of
+// downloaded pages, checking the invariants they promise. Some pages get a
+// long run of line breaks, as a hostile page would send.
 
 #include "modFormatText.h"
+#include "modUtilities.h"
 
 #include <cmath>
 #include <cstddef>
@@ -13,7 +16,9 @@ namespace {
 
 // Input layout: two bytes of start occurrence, two of end occurrence, one
 // flag byte, then page, start marker and end marker separated by 0x01 bytes
-// (missing parts are empty). Text bytes are read as Latin-1 so that every
+// (missing parts are empty). Flag bits 2-4 equal to 1 (one input in eight)
+// put a run of line breaks in the middle of the page: bits 5-6 choose the
+// break, the start occurrence bytes the length (a power of two). Text bytes are read as Latin-1 so that every
 // byte value, including the no-break space, reaches the routines.
 struct FuzzInput {
     qint64 lStartOccurrence = 0;
@@ -64,6 +69,41 @@ void Check(bool bCondition)
         std::abort();
 }
 
+// The normalisation as plain replacements: slow on long texts, obviously right.
+QString ReferenceNormalize(QString sText)
+{
+    sText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    sText.replace(u'\r', u'\n');
+    return sText.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+void CheckNormalize(const QString& sText)
+{
+    const QString sNormal = NormalizeLineBreaks(sText);
+    if (sText.size() <= 4096) {
+        Check(sNormal == ReferenceNormalize(sText));
+        return;
+    }
+    // Every break is one CR LF, and as many breaks come out as went in.
+    qsizetype iBreaksIn = 0;
+    for (qsizetype i = 0; i < sText.size(); ++i) {
+        if (sText.at(i) == u'\r' && i + 1 < sText.size() && sText.at(i + 1) == u'\n')
+            ++i;
+        if (sText.at(i) == u'\r' || sText.at(i) == u'\n')
+            ++iBreaksIn;
+    }
+    qsizetype iBreaksOut = 0;
+    for (qsizetype i = 0; i < sNormal.size(); ++i) {
+        if (sNormal.at(i) == u'\r') {
+            Check(i + 1 < sNormal.size() && sNormal.at(i + 1) == u'\n');
+            ++iBreaksOut;
+        } else if (sNormal.at(i) == u'\n') {
+            Check(i > 0 && sNormal.at(i - 1) == u'\r');
+        }
+    }
+    Check(iBreaksIn == iBreaksOut);
+}
+
 bool IsEndWhitespace(QChar c)
 {
     const char16_t u = c.unicode();
@@ -74,7 +114,17 @@ bool IsEndWhitespace(QChar c)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize)
 {
-    const FuzzInput input = Split(pData, iSize);
+    FuzzInput input = Split(pData, iSize);
+    if ((input.iFlags & 0x1C) == 0x04 && iSize >= 2) {
+        static const QString cBreaks[] = {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"),
+                                          QStringLiteral("\n\r")};
+        // Up to 2 Mi breaks, most runs far shorter.
+        const qsizetype iCount = qsizetype(1) << ((pData[0] | (pData[1] << 8)) % 22);
+        input.sPage.insert(input.sPage.size() / 2, cBreaks[(input.iFlags >> 5) & 3].repeated(iCount));
+    }
+    // A downloaded page is normalised before anything else sees it.
+    CheckNormalize(input.sPage);
+    input.sPage = NormalizeLineBreaks(input.sPage);
 
     const ExtractedValue extracted = ExtractValue(input.sPage, input.sStartMarker, input.lStartOccurrence,
                                                   input.sEndMarker, input.lEndOccurrence);

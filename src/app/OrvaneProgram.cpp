@@ -10,12 +10,15 @@
 #include "frmTray.h"
 #include "frmWizard.h"
 #include "modCommandLine.h"
+#include "modHttp.h"
 #include "modOrvane.h"
+#include "modUtilitiesUi.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 OrvaneProgram::OrvaneProgram() = default;
 
@@ -50,6 +53,11 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
         bProgramEnding = true;
         return StartResult::HandedOver;
     }
+
+    // A refused address comes from within a click on an alert that may be
+    // gone by the time the box closes: the message waits for the event loop.
+    SetBrowserMessageHandler(
+        [](const QString& sMessage) { QTimer::singleShot(0, qApp, [sMessage] { ShowMessage(sMessage); }); });
 
     pTray = std::make_unique<frmTray>(*this);
     // Without a tray the program still runs: the main window stays the way

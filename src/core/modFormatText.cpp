@@ -140,6 +140,27 @@ const std::vector<EntityReplacement>& EntityReplacements()
     return replacements;
 }
 
+// Every occurrence of sBefore, left to right and not overlapping, replaced by
+// sAfter, in one pass. Qt 6.4's replace moves the whole rest of the text for
+// every batch of 1024 matches, which grows with the square of the text.
+QString ReplaceAll(const QString& sText, const QString& sBefore, const QString& sAfter)
+{
+    qsizetype iFound = sText.indexOf(sBefore, 0, Qt::CaseSensitive);
+    if (iFound < 0)
+        return sText;
+    QString sResult;
+    sResult.reserve(sText.size());
+    qsizetype iFrom = 0;
+    while (iFound >= 0) {
+        sResult.append(QStringView(sText).sliced(iFrom, iFound - iFrom));
+        sResult.append(sAfter);
+        iFrom = iFound + sBefore.size();
+        iFound = sText.indexOf(sBefore, iFrom, Qt::CaseSensitive);
+    }
+    sResult.append(QStringView(sText).sliced(iFrom));
+    return sResult;
+}
+
 bool IsTrimmedWhitespace(QChar c)
 {
     switch (c.unicode()) {
@@ -362,7 +383,7 @@ QString DecodeEntities(const QString& sText)
         if (!bHasAmpersand)
             break;
         const qsizetype iSizeBefore = sResult.size();
-        sResult.replace(entity.sReference, entity.sCharacter, Qt::CaseSensitive);
+        sResult = ReplaceAll(sResult, entity.sReference, entity.sCharacter);
         if (sResult.size() != iSizeBefore)
             bHasAmpersand = sResult.contains(u'&');
     }
@@ -371,9 +392,7 @@ QString DecodeEntities(const QString& sText)
 
 QString LineBreaksToSpaces(const QString& sText)
 {
-    QString sResult = sText;
-    sResult.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    return sResult;
+    return ReplaceAll(sText, QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
 QString TrimWhitespace(const QString& sText)

@@ -49,12 +49,32 @@ qint32 DateToEpochSeconds(const QDateTime& dLocal)
 
 QString NormalizeLineBreaks(const QString& sText)
 {
-    // First fold every kind of break into a single LF so that nothing is
-    // doubled, then widen each to CR LF.
-    QString sResult = sText;
-    sResult.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    sResult.replace(u'\r', u'\n');
-    sResult.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    // Every CR LF, lone CR and lone LF becomes one CR LF, in one pass: Qt's
+    // replace with a longer text copies the rest of the text again for
+    // every batch of matches.
+    const qsizetype iSize = sText.size();
+    const QChar* p = sText.constData();
+    qsizetype iLength = 0;
+    for (qsizetype i = 0; i < iSize; ++i) {
+        if (p[i] == u'\r' && i + 1 < iSize && p[i + 1] == u'\n')
+            ++i;
+        iLength += (p[i] == u'\r' || p[i] == u'\n') ? 2 : 1;
+    }
+    if (iLength == iSize)
+        return sText;
+
+    QString sResult(iLength, Qt::Uninitialized);
+    QChar* out = sResult.data();
+    for (qsizetype i = 0; i < iSize; ++i) {
+        if (p[i] == u'\r' || p[i] == u'\n') {
+            if (p[i] == u'\r' && i + 1 < iSize && p[i + 1] == u'\n')
+                ++i;
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = p[i];
+        }
+    }
     return sResult;
 }
 

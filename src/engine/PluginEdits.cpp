@@ -10,11 +10,17 @@ pugi::xml_node PluginNode(XmlDocument& oDoc)
     return oDoc.select_node("//orvane/plugin").node();
 }
 
-pugi::xml_node DataNode(XmlDocument& oDoc, int iPosition)
+pugi::xpath_node_set DataElements(const XmlDocument& oDoc)
 {
-    const pugi::xpath_node_set nodes = oDoc.select_nodes("//orvane/plugin/data");
-    return iPosition >= 0 && iPosition < int(nodes.size()) ? nodes[size_t(iPosition)].node()
-                                                           : pugi::xml_node();
+    pugi::xpath_node_set cItems = oDoc.select_nodes("//orvane/plugin/data");
+    cItems.sort();
+    return cItems;
+}
+
+pugi::xml_node DataElementAt(const pugi::xpath_node_set& cItems, int iPosition)
+{
+    return iPosition >= 0 && size_t(iPosition) < cItems.size() ? cItems[size_t(iPosition)].node()
+                                                               : pugi::xml_node();
 }
 
 pugi::xml_node EnsureChild(pugi::xml_node oParent, const char* sName)
@@ -28,7 +34,7 @@ void SetOrAppendChild(pugi::xml_node oParent, const char* sName, const QString& 
     pugi::xml_node oChild = EnsureChild(oParent, sName);
     while (oChild.first_child())
         oChild.remove_child(oChild.first_child());
-    oChild.append_child(pugi::node_pcdata).set_value(sText.toUtf8().constData());
+    oChild.append_child(pugi::node_pcdata).set_value(RemoveNonXMLCharacters(sText).toUtf8().constData());
 }
 
 void ReplaceWithCData(pugi::xml_node oElement, const QString& sValue)
@@ -37,12 +43,7 @@ void ReplaceWithCData(pugi::xml_node oElement, const QString& sValue)
         oElement.remove_child(oElement.first_child());
     while (oElement.first_attribute())
         oElement.remove_attribute(oElement.first_attribute());
-    oElement.append_child(pugi::node_cdata).set_value(sValue.toUtf8().constData());
-}
-
-QString DataChildPath(int iPosition, const QString& sChild)
-{
-    return QStringLiteral("//orvane/plugin/data[%1]/%2").arg(iPosition + 1).arg(sChild);
+    oElement.append_child(pugi::node_cdata).set_value(RemoveNonXMLCharacters(sValue).toUtf8().constData());
 }
 
 QString ShortestNumberText(double dValue)

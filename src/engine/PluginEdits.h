@@ -7,14 +7,16 @@
 #include "modXMLUtilities.h"
 
 pugi::xml_node PluginNode(XmlDocument& oDoc);
-// The p-th data element (from 0), or a null node.
-pugi::xml_node DataNode(XmlDocument& oDoc, int iPosition);
+// The data elements in document order. Selected once for all items: each item
+// that selected them again would make the work grow with the square of their number.
+pugi::xpath_node_set DataElements(const XmlDocument& oDoc);
+// The p-th of them (from 0), or a null node.
+pugi::xml_node DataElementAt(const pugi::xpath_node_set& cItems, int iPosition);
 pugi::xml_node EnsureChild(pugi::xml_node oParent, const char* sName);
-// Replaces the element's content by one text node, creating the element when missing.
+// Replaces the element's content by one text node, creating the element when
+// missing. Texts are stored less what XML cannot hold (RemoveNonXMLCharacters).
 void SetOrAppendChild(pugi::xml_node oParent, const char* sName, const QString& sText);
 void ReplaceWithCData(pugi::xml_node oElement, const QString& sValue);
-// The XPath of a child element of the p-th data element ("//orvane/plugin/data[p+1]/name").
-QString DataChildPath(int iPosition, const QString& sChild);
 
 // Numbers as the engine writes them back: the shortest decimal text.
 QString ShortestNumberText(double dValue);

@@ -11,11 +11,40 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
 // The oldest major version able to run a plugin is compared with ours.
 constexpr qint32 kProgramMajorVersion = ORVANE_VERSION_MAJOR;
+
+// Why a document is not a plugin: each of these elements must be there once.
+QString MissingPart(const XmlDocument& oDoc)
+{
+    const std::pair<const QString*, const char*> cParts[] = {{&PluginPaths::kVendor, "vendor"},
+                                                             {&PluginPaths::kDescription, "description"},
+                                                             {&PluginPaths::kInterval, "interval"}};
+    for (const auto& [pPath, pName] : cParts) {
+        const int iCount = CountNodes(oDoc, *pPath);
+        if (iCount == 0)
+            return QStringLiteral("The plugin has no %1.").arg(QLatin1String(pName));
+        if (iCount > 1)
+            return QStringLiteral("The plugin has more than one %1.").arg(QLatin1String(pName));
+    }
+    return {};
+}
+
+// The iIndex-th child element called sName (from 0), or a null node.
+pugi::xml_node NthChild(const pugi::xml_node& oParent, const char* sName, int iIndex)
+{
+    for (pugi::xml_node oChild = oParent.child(sName); oChild; oChild = oChild.next_sibling(sName)) {
+        if (iIndex-- == 0)
+            return oChild;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -35,11 +64,11 @@ clsPlugin::~clsPlugin()
 bool clsPlugin::LoadPluginFromFile(const QString& sFilename)
 {
     sPluginFilename = sFilename;
-    const bool bLoadedXml = LoadXMLFromFile(oDocument, sFilename);
-    const bool bValid = CountNodes(oDocument, PluginPaths::kVendor) == 1 &&
-                        CountNodes(oDocument, PluginPaths::kDescription) == 1 &&
-                        CountNodes(oDocument, PluginPaths::kInterval) == 1;
-    if (!bLoadedXml || !bValid)
+    sLoadError.clear();
+    if (!LoadXMLFromFile(oDocument, sFilename, &sLoadError))
+        return false;
+    sLoadError = MissingPart(oDocument);
+    if (!sLoadError.isEmpty())
         return false;
 
     bLoaded = true;
@@ -80,8 +109,12 @@ void clsPlugin::Reset()
 
 void clsPlugin::SetNextUpdate()
 {
-    const double dInterval = GetXMLNumber(oDocument, PluginPaths::kInterval);
-    dNextUpdate = Now().addSecs(RoundHalfEven(dInterval));
+    // A plugin file may hold any number; beyond the 32-bit range the date
+    // arithmetic would overflow and leave the plugin due at every tick.
+    const qint64 lSeconds =
+        std::clamp<qint64>(RoundHalfEven(GetXMLNumber(oDocument, PluginPaths::kInterval)),
+                           std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    dNextUpdate = Now().addSecs(lSeconds);
 }
 
 bool clsPlugin::IsReady(bool bForcedUpdate) const
@@ -221,26 +254,25 @@ bool clsPlugin::AskQuestions(bool bAskAlways)
     addSimple(clsPluginQuestion::kPassword, PluginPaths::kPassword, {}, true);
     addSimple(clsPluginQuestion::kURL, PluginPaths::kUrl, QStringLiteral("address"), false);
 
-    const int iItems = CountNodes(oDocument, PluginPaths::kData);
-    for (int p = 0; p < iItems; ++p) {
-        for (const auto& [sElement, iType] :
-             {std::pair{QStringLiteral("alertContains"), clsPluginQuestion::kContainsWord},
-              std::pair{QStringLiteral("alertChange"), clsPluginQuestion::kMinimumChange}}) {
-            const QString sPath = DataChildPath(p, sElement);
-            const int iCount = CountNodes(oDocument, sPath);
-            for (int i = 0; i < iCount; ++i) {
+    const pugi::xpath_node_set cItems = DataElements(oDocument);
+    for (size_t p = 0; p < cItems.size(); ++p) {
+        for (const auto& [pElement, iType] : {std::pair{"alertContains", clsPluginQuestion::kContainsWord},
+                                              std::pair{"alertChange", clsPluginQuestion::kMinimumChange}}) {
+            int i = 0;
+            for (const pugi::xml_node& oRule : cItems[p].node().children(pElement)) {
+                const int iRule = i++;
                 // Exactly "true" in any case, blanks not forgiven.
-                if (GetXMLValue(oDocument, sPath, sAsk, i).toLower() != u"true")
+                if (QString::fromUtf8(oRule.attribute("ask").value()).toLower() != u"true")
                     continue;
                 clsPluginQuestion oQuestion;
                 oQuestion.QuestionType = iType;
-                oQuestion.Question = GetXMLValue(oDocument, sPath, sDescription, i);
-                oQuestion.Answer =
-                    iType == clsPluginQuestion::kContainsWord
-                        ? GetXMLValue(oDocument, sPath, {}, i)
-                        : ShortestNumberText(GetXMLNumber(oDocument, sPath, QStringLiteral("min"), i));
+                oQuestion.Question = QString::fromUtf8(oRule.attribute("description").value());
+                oQuestion.Answer = iType == clsPluginQuestion::kContainsWord
+                                       ? NodeText(oRule)
+                                       : ShortestNumberText(LeadingNumber(
+                                             QString::fromUtf8(oRule.attribute("min").value()).trimmed()));
                 oQuestion.DataItemSequence = qint16(p);
-                oQuestion.AlertItemSequence = qint16(i);
+                oQuestion.AlertItemSequence = qint16(iRule);
                 cQuestions.append(oQuestion);
             }
         }
@@ -288,6 +320,13 @@ void clsPlugin::ApplyAnswers(XmlDocument& oDoc) const
     // A cancelled dialog leaves the stored answers as they were.
     if (!oInputForm || oInputForm->GetCancelled())
         return;
+    const pugi::xpath_node_set cItems = DataElements(oDoc);
+    const auto rule = [&cItems](const clsPluginQuestion& oQuestion, const char* pElement) {
+        const size_t iItem = size_t(oQuestion.DataItemSequence);
+        return pugi::xpath_node(iItem < cItems.size()
+                                    ? NthChild(cItems[iItem].node(), pElement, oQuestion.AlertItemSequence)
+                                    : pugi::xml_node());
+    };
     for (int n = 0; n < cQuestions.size(); ++n) {
         const clsPluginQuestion& oQuestion = cQuestions.at(n);
         const QString sAnswer = oInputForm->GetAnswer(n + 1);
@@ -306,13 +345,11 @@ void clsPlugin::ApplyAnswers(XmlDocument& oDoc) const
             SetXMLValue(oDoc, PluginPaths::kUrl, sAnswer, QStringLiteral("address"));
             break;
         case clsPluginQuestion::kContainsWord:
-            SetXMLValue(oDoc, DataChildPath(oQuestion.DataItemSequence, QStringLiteral("alertContains")),
-                        sAnswer, {}, oQuestion.AlertItemSequence);
+            SetNodeValue(rule(oQuestion, "alertContains"), sAnswer);
             break;
         case clsPluginQuestion::kMinimumChange:
-            SetXMLValue(oDoc, DataChildPath(oQuestion.DataItemSequence, QStringLiteral("alertChange")),
-                        ShortestNumberText(LeadingNumber(sAnswer.trimmed())), QStringLiteral("min"),
-                        oQuestion.AlertItemSequence);
+            SetNodeValue(rule(oQuestion, "alertChange"), ShortestNumberText(LeadingNumber(sAnswer.trimmed())),
+                         QStringLiteral("min"));
             break;
         default:
             break;

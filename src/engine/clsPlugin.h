@@ -37,6 +37,7 @@ public:
     bool bInputFormActive = false;
     bool bExiting = false;
 
+    // On failure LoadError says why, in a sentence for the user.
     bool LoadPluginFromFile(const QString& sFilename);
     UpdateResult Update(bool bForcedUpdate, bool bStickyWindow);
     void Reset() override;
@@ -67,6 +68,7 @@ public:
 
     // Read-only views for the library, the scheduler and orvane-check.
     bool IsLoaded() const { return bLoaded; }
+    QString LoadError() const { return sLoadError; }
     QDateTime NextUpdate() const { return dNextUpdate; }
     bool LogoChangedInLastCycle() const { return bLastLogoChanged; }
     const XmlDocument& Document() const { return oDocument; }
@@ -93,6 +95,7 @@ private:
     EngineContext& oContext;
     XmlDocument oDocument;
     QString sPluginFilename;
+    QString sLoadError;
     QString sPluginTitle;
     QString sLogoSource;
     QString sLogoFilename;

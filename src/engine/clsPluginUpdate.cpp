@@ -12,6 +12,7 @@
 #include "modUtilities.h"
 
 #include <QCoreApplication>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -21,6 +22,13 @@ namespace {
 struct CycleError {
     QString sWhat;
 };
+
+// A number from the page as seconds for the schedule: whole, and within the
+// 32-bit range that plugin files and pages carry times in.
+bool FitsTheSchedule(double dSeconds)
+{
+    return RoundHalfEven(dSeconds) <= std::numeric_limits<qint32>::max();
+}
 
 struct DeferredItem {
     QString sDescription;
@@ -47,12 +55,19 @@ private:
     bool Remember() const { return modConfiguration::Current().RememberPreviousValue; }
     XmlDocument& FileCopy();
     void TestLogo();
-    void ProcessItem(int iPosition, const QString& sPage);
+    void ProcessItem(int iPosition, const pugi::xml_node& oData, const QString& sPage);
+    double PluginInterval();
+    void SetPluginInterval(const QString& sInterval);
     void ShowLogo();
 
     clsPlugin& p;
     AlertWindow& oWindow;
     std::unique_ptr<XmlDocument> oFileCopy;
+    pugi::xpath_node_set cFileItems;
+    // The interval elements, looked up once each.
+    pugi::xml_node oInterval;
+    pugi::xml_node oFileInterval;
+    bool bIntervalLookedUp = false;
     bool bLogoChanged = false;
     bool bLogoTested = false;
     bool bNeedsSave = false;
@@ -66,8 +81,28 @@ XmlDocument& clsPlugin::Cycle::FileCopy()
         if (!LoadXMLFromFile(*oCopy, p.sPluginFilename) || !PluginNode(*oCopy))
             throw CycleError{u"Cannot load the plugin file " + p.sPluginFilename};
         oFileCopy = std::move(oCopy);
+        cFileItems = DataElements(*oFileCopy);
+        oFileInterval = oFileCopy->select_node("//orvane/plugin/interval").node();
     }
     return *oFileCopy;
+}
+
+double clsPlugin::Cycle::PluginInterval()
+{
+    if (!bIntervalLookedUp) {
+        oInterval = p.oDocument.select_node("//orvane/plugin/interval").node();
+        bIntervalLookedUp = true;
+    }
+    return LeadingNumber(NodeText(oInterval).trimmed());
+}
+
+void clsPlugin::Cycle::SetPluginInterval(const QString& sInterval)
+{
+    PluginInterval();
+    SetNodeValue(pugi::xpath_node(oInterval), sInterval);
+    FileCopy();
+    if (!SetNodeValue(pugi::xpath_node(oFileInterval), sInterval))
+        throw CycleError{QStringLiteral("The plugin file has no interval")};
 }
 
 void clsPlugin::Cycle::Run(bool bForcedUpdate)
@@ -86,7 +121,9 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
     bApplyInterval = true;
 
     const HttpResult oResult = FetchPage(p.oContext.oTransfer, p.sRequestURL, p.sPostData);
-    const QString sPage = RemoveCDATAMarkers(oResult.sPageText);
+    // Values are remembered in CDATA sections of an XML file, so what neither
+    // can hold goes now, and the value compared is the value stored.
+    const QString sPage = RemoveNonXMLCharacters(RemoveCDATAMarkers(oResult.sPageText));
     if constexpr (kDebugBuild) {
         CountDownload(oResult.sPageText.size());
         DebugLog(u"downloaded " + MaskSecretsForLog(p.sRequestURL));
@@ -106,9 +143,9 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
     if (CountNodes(p.oDocument, PluginPaths::kLogoAlertChange) > 0)
         TestLogo();
 
-    const int iItems = CountNodes(p.oDocument, PluginPaths::kData);
-    for (int iPosition = 0; iPosition < iItems; ++iPosition)
-        ProcessItem(iPosition, sPage);
+    const pugi::xpath_node_set cItems = DataElements(p.oDocument);
+    for (int iPosition = 0; size_t(iPosition) < cItems.size(); ++iPosition)
+        ProcessItem(iPosition, DataElementAt(cItems, iPosition), sPage);
 
     if (oFileCopy && Remember() && bNeedsSave) {
         DebugLog(QStringLiteral("Saving previous value"));
@@ -142,17 +179,12 @@ void clsPlugin::Cycle::TestLogo()
     DebugLog(u"CRC32 is " + sCRC);
 }
 
-void clsPlugin::Cycle::ProcessItem(int iPosition, const QString& sPage)
+void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, const QString& sPage)
 {
-    XmlDocument& oDoc = p.oDocument;
-    pugi::xml_node oData = DataNode(oDoc, iPosition);
     pugi::xml_node oPreviousElement = EnsureChild(oData, "previousValue");
-    std::string sPreviousUtf8;
-    for (const pugi::xml_node& child : oPreviousElement.children())
-        sPreviousUtf8 += child.value();
-    const QString sPrevious = NormalizeLineBreaks(QString::fromUtf8(sPreviousUtf8));
+    const QString sPrevious = NormalizeLineBreaks(NodeText(oPreviousElement));
 
-    const std::unique_ptr<XmlDocument> oItem = GetXMLItemDocument(oDoc, PluginPaths::kData, iPosition);
+    const std::unique_ptr<XmlDocument> oItem = GetXMLItemDocument(oData);
     if (!oItem)
         throw CycleError{QStringLiteral("Item %1 cannot be read").arg(iPosition)};
     const QString sStartAsRead = GetXMLValue(*oItem, PluginPaths::kItemDataStart);
@@ -192,15 +224,17 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const QString& sPage)
 
         // The page may set the interval ...
         if (CountNodes(*oItem, PluginPaths::kItemAlertInterval) > 0 && dNumber > 0 &&
-            dNumber != GetXMLNumber(oDoc, PluginPaths::kInterval)) {
-            const QString sInterval = ShortestNumberText(dNumber);
-            SetXMLValue(oDoc, PluginPaths::kInterval, sInterval);
-            if (!SetXMLValue(FileCopy(), PluginPaths::kInterval, sInterval))
-                throw CycleError{QStringLiteral("The plugin file has no interval")};
+            dNumber != PluginInterval()) {
+            if (!FitsTheSchedule(dNumber))
+                throw CycleError{QStringLiteral("Item %1: interval out of range").arg(iPosition)};
+            SetPluginInterval(ShortestNumberText(dNumber));
             bNeedsSave = true;
         }
         // ... or the time of the next check.
         if (CountNodes(*oItem, PluginPaths::kItemAlertNextUpdate) > 0 && dNumber > 0) {
+            // Clamped to the range, it would park the plugin until 2038.
+            if (!FitsTheSchedule(dNumber))
+                throw CycleError{QStringLiteral("Item %1: next update time out of range").arg(iPosition)};
             const QDateTime dTime = EpochSecondsToDate(ToInt32(dNumber));
             if (dTime != p.dNextUpdate) {
                 p.dNextUpdate = dTime;
@@ -264,7 +298,8 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const QString& sPage)
         ReplaceWithCData(oPreviousElement, sValue);
 
     if (bChanged && !bNotFound && Remember()) {
-        pugi::xml_node oFileData = DataNode(FileCopy(), iPosition);
+        FileCopy();
+        pugi::xml_node oFileData = DataElementAt(cFileItems, iPosition);
         if (!oFileData)
             throw CycleError{QStringLiteral("The plugin file has no item %1").arg(iPosition)};
         ReplaceWithCData(EnsureChild(oFileData, "previousValue"), sValue);

@@ -1,11 +1,11 @@
 #include "modHttp.h"
 
+#include "BrowserLauncher.h"
 #include "DebugLog.h"
 #include "FileText.h"
 #include "modUtilities.h"
 
 #include <QDeadlineTimer>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -17,8 +17,10 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -28,6 +30,30 @@ constexpr qsizetype kMetaScanBytes = 4096;
 
 // Browsers give up after 20 redirects; so do we.
 constexpr int kMaxRedirects = 20;
+
+// A body is taken from the reply in pieces of this size, so that what is
+// held never passes the limit by more than one piece.
+constexpr qint64 kReadPiece = 256 * 1024;
+
+std::function<void(const QString&)> g_browserMessageHandler;
+
+void TellUser(const QString& sMessage)
+{
+    if (g_browserMessageHandler)
+        g_browserMessageHandler(sMessage);
+}
+
+// Opens the address through the current launcher; the address in the
+// message is the one given, its password masked.
+void OpenInBrowser(const QUrl& oUrl, const QString& sShown)
+{
+    CurrentBrowserLauncher().Open(oUrl, [sShown] {
+        DebugLog(QStringLiteral("LaunchInBrowser: no browser opened ") + sShown);
+        TellUser(QStringLiteral("No web browser could be opened for this address. You can copy it from "
+                                "here into a browser:\n") +
+                 sShown);
+    });
+}
 
 void UseSystemProxyOnce()
 {
@@ -72,23 +98,6 @@ QNetworkRequest MakeRequest(const QUrl& oUrl, const QByteArray& authorization, b
     return oRequest;
 }
 
-// Errors that mean the site could not be reached at all, as opposed to a
-// transfer that started and then went wrong.
-bool IsUnreachableError(QNetworkReply::NetworkError eError)
-{
-    switch (eError) {
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Qt reports 4xx and 5xx answers as errors; for us they are pages like any
 // other (a server's "not found" page is what the user would see too).
 bool IsHttpStatusError(QNetworkReply::NetworkError eError)
@@ -121,12 +130,30 @@ private:
     QPointer<QNetworkReply> pReply;
 };
 
-enum class WaitEnd { Finished, DeadlinePassed, Interrupted };
+enum class WaitEnd { Finished, DeadlinePassed, TooLarge, Interrupted };
+
+// Appends what the reply has (decompressed, when the server compressed it),
+// keeping at most one byte more than kMaxBodyBytes; true when the body went
+// past the limit, which it is then cut to.
+bool TakeBody(QNetworkReply* pReply, QByteArray& body)
+{
+    while (body.size() <= kMaxBodyBytes) {
+        const QByteArray piece = pReply->read(std::min(kMaxBodyBytes + 1 - body.size(), kReadPiece));
+        if (piece.isEmpty())
+            break;
+        body += piece;
+    }
+    if (body.size() <= kMaxBodyBytes)
+        return false;
+    body.truncate(kMaxBodyBytes);
+    return true;
+}
 
 // Lets events run until the reply finishes, collecting the body as it
 // arrives so that a transfer cut short still leaves what came. A reply cut
-// off by the deadline is aborted, which finishes it at once: nothing of it
-// can come back later, and the transfer object is free for the next request.
+// off by the deadline, or whose body passes the limit, is aborted, which
+// finishes it at once and closes its connection: nothing more of it is read
+// or can come back later, and the transfer object is free for the next request.
 WaitEnd WaitForReply(const ReplyHolder& oReply, const QDeadlineTimer& oDeadline, QByteArray& body)
 {
     QNetworkReply* pReply = oReply.get();
@@ -134,6 +161,7 @@ WaitEnd WaitForReply(const ReplyHolder& oReply, const QDeadlineTimer& oDeadline,
     QTimer oTimer;
     oTimer.setSingleShot(true);
     bool bDeadlinePassed = false;
+    bool bTooLarge = false;
     QObject::connect(&oTimer, &QTimer::timeout, &oLoop, [&] {
         bDeadlinePassed = true;
         oLoop.quit();
@@ -141,7 +169,12 @@ WaitEnd WaitForReply(const ReplyHolder& oReply, const QDeadlineTimer& oDeadline,
     QObject::connect(pReply, &QNetworkReply::finished, &oLoop, &QEventLoop::quit);
     // The manager owns its replies; destroying it during the wait takes this one along.
     QObject::connect(pReply, &QObject::destroyed, &oLoop, &QEventLoop::quit);
-    QObject::connect(pReply, &QIODevice::readyRead, &oLoop, [&] { body += pReply->readAll(); });
+    QObject::connect(pReply, &QIODevice::readyRead, &oLoop, [&] {
+        if (!bTooLarge && TakeBody(pReply, body)) {
+            bTooLarge = true;
+            oLoop.quit();
+        }
+    });
 
     const qint64 iRemainingMs = oDeadline.remainingTime();
     if (iRemainingMs == 0)
@@ -155,6 +188,10 @@ WaitEnd WaitForReply(const ReplyHolder& oReply, const QDeadlineTimer& oDeadline,
     if (!pReply)
         return WaitEnd::Interrupted;
     QObject::disconnect(pReply, nullptr, &oLoop, nullptr);
+    if (bTooLarge) {
+        pReply->abort();
+        return WaitEnd::TooLarge;
+    }
     if (pReply->isFinished())
         return WaitEnd::Finished;
     // Either the deadline passed, or the loop could not run at all because
@@ -226,7 +263,43 @@ std::optional<QString> DecodeWithLabel(const QByteArray& label, const QByteArray
     return QString(oDecoder.decode(body));
 }
 
+void LogTooLarge(const QString& sLogURL)
+{
+    DebugLog(QStringLiteral("FetchBytes: the body passed the limit of %1 bytes; the rest is not read and "
+                            "the connection is closed: ")
+                 .arg(kMaxBodyBytes) +
+             sLogURL);
+}
+
+bool IsBrowserAddress(const QUrl& oUrl)
+{
+    if (oUrl.scheme() == QLatin1String("mailto"))
+        return !oUrl.path().isEmpty();
+    return IsWebAddress(oUrl);
+}
+
 } // namespace
+
+// Errors that mean the site could not be reached at all, as opposed to a
+// transfer that started and then went wrong. Qt reports a host or network
+// that cannot be reached as an unknown network error.
+bool IsUnreachableError(QNetworkReply::NetworkError eError)
+{
+    switch (eError) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString UserAgent()
 {
@@ -270,23 +343,40 @@ HttpBytesResult FetchBytes(QNetworkAccessManager& oTransfer, const QString& sURL
         const QNetworkRequest oRequest =
             MakeRequest(oHop, IsSameOrigin(oHop, oUrl) ? authorization : QByteArray(), !body.isEmpty());
         ReplyHolder oReply(body.isEmpty() ? oTransfer.get(oRequest) : oTransfer.post(oRequest, body));
+        // Qt reads ahead of us without bound unless told otherwise; with a
+        // bounded buffer a body past the limit stays in the network instead
+        // of in our memory, even while other work holds the event loop.
+        if (oReply.get())
+            oReply.get()->setReadBufferSize(4 * kReadPiece);
 
         oResult.body.clear();
         const WaitEnd eEnd = WaitForReply(oReply, oDeadline, oResult.body);
         if (eEnd == WaitEnd::DeadlinePassed) {
             DebugLog(QStringLiteral("FetchBytes: no complete answer within the time limit: ") + sLogURL);
+            oResult.body.clear();
             oResult.bUnreachable = true;
             return oResult;
         }
         QNetworkReply* pReply = oReply.get();
+        if (eEnd == WaitEnd::TooLarge && pReply) {
+            LogTooLarge(sLogURL);
+            oResult.contentType = pReply->rawHeader("Content-Type");
+            oResult.bFailed = true;
+            return oResult;
+        }
         if (eEnd == WaitEnd::Interrupted || !pReply) {
             DebugLog(QStringLiteral("FetchBytes: wait interrupted: ") + sLogURL);
             oResult.bFailed = true;
             return oResult;
         }
 
-        oResult.body += pReply->readAll();
+        const bool bTooLarge = TakeBody(pReply, oResult.body);
         oResult.contentType = pReply->rawHeader("Content-Type");
+        if (bTooLarge) {
+            LogTooLarge(sLogURL);
+            oResult.bFailed = true;
+            return oResult;
+        }
         const QNetworkReply::NetworkError eError = pReply->error();
         const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int iStatus = status.toInt();
@@ -320,6 +410,7 @@ HttpBytesResult FetchBytes(QNetworkAccessManager& oTransfer, const QString& sURL
         } else if (IsUnreachableError(eError)) {
             DebugLog(QStringLiteral("FetchBytes: unreachable (") + pReply->errorString() +
                      QStringLiteral("): ") + sLogURL);
+            oResult.body.clear();
             oResult.bUnreachable = true;
         } else {
             DebugLog(QStringLiteral("FetchBytes: failed (") + pReply->errorString() + QStringLiteral("): ") +
@@ -334,7 +425,9 @@ HttpResult FetchPage(QNetworkAccessManager& oTransfer, const QString& sURL, cons
 {
     const HttpBytesResult oBytes = FetchBytes(oTransfer, sURL, sPostData.toUtf8());
     HttpResult oResult;
-    oResult.sPageText = NormalizeLineBreaks(DecodePageText(oBytes.body, oBytes.contentType));
+    // The page of a site that cannot be reached is never looked at.
+    if (!oBytes.bUnreachable)
+        oResult.sPageText = NormalizeLineBreaks(DecodePageText(oBytes.body, oBytes.contentType));
     oResult.bUnreachable = oBytes.bUnreachable;
     oResult.bFailed = oBytes.bFailed;
     return oResult;
@@ -384,8 +477,26 @@ void LaunchInBrowser(const QString& sURL)
 {
     if (sURL.isEmpty())
         return;
-    if (!QDesktopServices::openUrl(QUrl(sURL)))
-        DebugLog(QStringLiteral("LaunchInBrowser: the desktop did not open ") + MaskSecretsForLog(sURL));
+    const QUrl oUrl(sURL);
+    const QString sShown = MaskSecretsForLog(sURL);
+    if (!oUrl.isValid() || !IsBrowserAddress(oUrl)) {
+        DebugLog(QStringLiteral("LaunchInBrowser: not a web or mail address: ") + sShown);
+        TellUser(QStringLiteral("Only web pages (http, https) and mail addresses (mailto) are "
+                                "opened in the browser. This address was not opened:\n") +
+                 sShown);
+        return;
+    }
+    OpenInBrowser(oUrl, sShown);
+}
+
+void OpenOwnPageInBrowser(const QString& sPath)
+{
+    OpenInBrowser(QUrl::fromLocalFile(sPath), sPath);
+}
+
+void SetBrowserMessageHandler(std::function<void(const QString& sMessage)> handler)
+{
+    g_browserMessageHandler = std::move(handler);
 }
 
 QString AddAppVersion(const QString& sURL)

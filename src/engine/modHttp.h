@@ -4,7 +4,9 @@
 // and open.
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QString>
+#include <functional>
 
 class QNetworkAccessManager;
 
@@ -16,16 +18,21 @@ inline constexpr char kMakerWebSite[] = "https://orvane.example/";
 // included.
 inline constexpr int kFetchTimeoutMs = 30000;
 
+// The most of a body a download keeps, pages and pictures alike, counted
+// after decompression: far beyond any page or logo, and a bound on what a
+// hostile or broken server can make the program hold.
+inline constexpr qint64 kMaxBodyBytes = 16 * 1024 * 1024;
+
 // At most one flag is set. The HTTP status is not a failure: a server's error
 // page is a page like any other.
 struct HttpResult {
-    QString sPageText;         // line breaks as CR LF; empty or partial when a flag is set
-    bool bUnreachable = false; // time-out, name not resolved, connection refused
-    bool bFailed = false;      // any other transfer failure, or not an http(s) address
+    QString sPageText;         // line breaks as CR LF; empty when unreachable, partial when failed
+    bool bUnreachable = false; // time-out, name not resolved, host, network or connection unreachable
+    bool bFailed = false; // any other transfer failure, a body over kMaxBodyBytes, or not an http(s) address
 };
 
 struct HttpBytesResult {
-    QByteArray body;        // empty or partial when a flag is set
+    QByteArray body;        // empty when unreachable; partial (at most kMaxBodyBytes) when failed
     QByteArray contentType; // the Content-Type header as sent
     bool bUnreachable = false;
     bool bFailed = false;
@@ -33,6 +40,10 @@ struct HttpBytesResult {
 
 // "Orvane/1.0.171 (from https://orvane.example/)"
 QString UserAgent();
+
+// Whether a transfer error means that the site could not be reached at all
+// (bUnreachable), rather than a transfer that started and went wrong.
+bool IsUnreachableError(QNetworkReply::NetworkError eError);
 
 // GET, or a form POST of sPostData (sent as UTF-8) when it is not empty.
 // Only http and https addresses are fetched. Credentials in the URL's user
@@ -43,7 +54,9 @@ QString UserAgent();
 // calls run in the middle of it. Callers guard against re-entry: a second
 // transfer must not be started on a transfer object that is still waiting.
 // A transfer cut off by the deadline is aborted, and the transfer object is
-// ready for the next request.
+// ready for the next request; what came of it is thrown away. A body that
+// grows past kMaxBodyBytes is cut there: the rest is not read, the
+// connection is closed, and the result is bFailed with what was kept.
 HttpResult FetchPage(QNetworkAccessManager& oTransfer, const QString& sURL, const QString& sPostData);
 HttpBytesResult FetchBytes(QNetworkAccessManager& oTransfer, const QString& sURL,
                            const QByteArray& postData = {});
@@ -63,9 +76,20 @@ QString DecodePageText(const QByteArray& body, const QByteArray& contentType);
 QString ComposeURL(const QString& sURL, const QString& sUserName, const QString& sPassword,
                    const QString& sQuery);
 
-// Opens the address in the user's web browser; an empty address does nothing,
-// and a failure is only logged.
+// Opens the address in the user's web browser; an empty address does
+// nothing. Plugins choose the addresses, so only web pages (http and https
+// with a host) and mail (mailto) are opened; anything else (a local file, a
+// program's own scheme) is refused with a message through the handler below,
+// and so is an address for which no browser could be opened.
 void LaunchInBrowser(const QString& sURL);
+
+// Opens a page the program wrote itself (a local file) in the browser.
+void OpenOwnPageInBrowser(const QString& sPath);
+
+// Shows the browser's refusals and failures to the user (the program's
+// message box). The call can come from within a click; the handler should
+// not block it. Without one, they are only logged.
+void SetBrowserMessageHandler(std::function<void(const QString& sMessage)> handler);
 
 // Adds "app_version=1.0.171" to a link to the maker's web site.
 QString AddAppVersion(const QString& sURL);

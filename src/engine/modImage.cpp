@@ -6,9 +6,11 @@
 #include "modHttp.h"
 #include "modUtilities.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -22,6 +24,11 @@ constexpr int kStoredDotsPerMeter = 3780;
 
 QImage ReadLocalPicture(const QString& sPath)
 {
+    // A FIFO or a device named as a logo would block in open() or never end.
+    if (!QFileInfo(sPath).isFile()) {
+        DebugLog(QStringLiteral("Not a regular file, not read as a picture: %1").arg(sPath));
+        return {};
+    }
     // Cached copies are PNG whatever their extension, so the bytes decide.
     QImageReader oReader(sPath);
     oReader.setDecideFormatFromContent(true);
@@ -57,28 +64,41 @@ QImage CanonicalPicture(const QImage& oPicture)
     return oCanonical;
 }
 
+// The bytes a picture is stored as; empty when it cannot be encoded.
+QByteArray EncodePicture(const QImage& oPicture)
+{
+    QByteArray bytes;
+    QBuffer oBuffer(&bytes);
+    oBuffer.open(QIODevice::WriteOnly);
+    QImageWriter oWriter(&oBuffer, QByteArrayLiteral("png"));
+    if (!oWriter.write(CanonicalPicture(oPicture))) {
+        DebugLog(QStringLiteral("Cannot encode picture: %1").arg(oWriter.errorString()));
+        return {};
+    }
+    return bytes;
+}
+
 // Written beside the target and renamed over it, so a reader (or a crash)
 // never meets half a picture and an older copy survives a failed write.
 bool StorePicture(const QImage& oPicture, const QString& sPath)
 {
-    QSaveFile oFile(sPath);
-    if (!oFile.open(QIODevice::WriteOnly)) {
-        DebugLog(QStringLiteral("Cannot write picture %1: %2").arg(sPath, oFile.errorString()));
+    const QByteArray bytes = EncodePicture(oPicture);
+    if (bytes.isEmpty())
         return false;
-    }
-    QImageWriter oWriter(&oFile, QByteArrayLiteral("png"));
-    if (!oWriter.write(CanonicalPicture(oPicture))) {
-        DebugLog(QStringLiteral("Cannot encode picture %1: %2").arg(sPath, oWriter.errorString()));
+    QSaveFile oFile(sPath);
+    if (!oFile.open(QIODevice::WriteOnly) || oFile.write(bytes) != bytes.size()) {
+        DebugLog(QStringLiteral("Cannot write picture %1: %2").arg(sPath, oFile.errorString()));
         oFile.cancelWriting();
         return false;
     }
     return oFile.commit();
 }
 
-} // namespace
-
-QImage LoadPictureFromPath(QNetworkAccessManager& oTransfer, const QString& sPath)
+// A web address is downloaded, anything else read from disk. bUnreachable
+// tells that the source could not be reached at all.
+QImage LoadPicture(QNetworkAccessManager& oTransfer, const QString& sPath, bool& bUnreachable)
 {
+    bUnreachable = false;
     if (sPath.isEmpty())
         return {};
     if (!IsURL(sPath))
@@ -89,10 +109,19 @@ QImage LoadPictureFromPath(QNetworkAccessManager& oTransfer, const QString& sPat
         return ReadLocalPicture(url.toLocalFile());
 
     const HttpBytesResult result = FetchBytes(oTransfer, sPath);
+    bUnreachable = result.bUnreachable;
     if (result.bUnreachable || result.bFailed || result.body.isEmpty())
         return {};
     // An error page is HTML and simply does not decode.
     return QImage::fromData(result.body);
+}
+
+} // namespace
+
+QImage LoadPictureFromPath(QNetworkAccessManager& oTransfer, const QString& sPath)
+{
+    bool bUnreachable = false;
+    return LoadPicture(oTransfer, sPath, bUnreachable);
 }
 
 QString ShowImage(QNetworkAccessManager& oTransfer, PictureBox& oBox, const QString& sLoadFilename,
@@ -118,8 +147,11 @@ QString ShowImage(QNetworkAccessManager& oTransfer, PictureBox& oBox, const QStr
         if (!sUsed.isNull() && sAttempt == sUsed)
             continue;
         sUsed = sAttempt;
-        oPicture = LoadPictureFromPath(oTransfer, sUsed);
-        if (!oPicture.isNull())
+        bool bUnreachable = false;
+        oPicture = LoadPicture(oTransfer, sUsed, bUnreachable);
+        // Another query item does not reach a site that cannot be reached;
+        // each further attempt would only wait as long again.
+        if (!oPicture.isNull() || bUnreachable)
             break;
     }
 
@@ -150,13 +182,11 @@ QString ShowImage(QNetworkAccessManager& oTransfer, PictureBox& oBox, const QStr
     if (!IsURL(sUsed))
         return GetFileCRC32(sUsed);
 
+    // The checksum of the bytes the picture would be stored as, taken in
+    // memory: a temporary file would be left behind by a program killed
+    // while it was there.
     const QImage oShown = oBox.Picture();
     if (oShown.isNull())
         return {};
-    const QString sTempPath = MakeTempFilePath(QStringLiteral("dat"));
-    QString sChecksum;
-    if (StorePicture(oShown, sTempPath))
-        sChecksum = GetFileCRC32(sTempPath);
-    QFile::remove(sTempPath);
-    return sChecksum;
+    return GetCRC32(EncodePicture(oShown));
 }

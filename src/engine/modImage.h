@@ -33,7 +33,8 @@ private:
     QImage oImage;
 };
 
-// A local path or file:// address is read from disk; any other web address is
+// A local path or file:// address is read from disk (a regular file only);
+// any other web address is
 // downloaded through the transfer object (30 s limit, events keep running).
 // The picture format is told by the bytes, not by the name, because cached
 // copies keep whatever extension the plugin chose. GIF, JPEG, PNG and BMP at
@@ -50,12 +51,15 @@ QImage LoadPictureFromPath(QNetworkAccessManager& oTransfer, const QString& sPat
 // name holding "/" or "\" could climb out of the folder, so the call then
 // does nothing at all and returns "".
 //
-// With bReturnCRC32 the result is the checksum (GetFileCRC32) of a file: the
-// stored copy when there is a cache name (an older copy when this load
-// failed); for a web address without a cache name the picture stored to a
-// temporary file that is removed again; for a local path the file itself.
-// The same picture always stores to the same bytes, so a logo that has not
-// changed keeps its checksum. Otherwise the result is "".
+// With bReturnCRC32 the result is a checksum (GetFileCRC32): of the stored
+// copy when there is a cache name (an older copy when this load failed); for
+// a web address without a cache name, of the bytes the picture would be
+// stored as; for a local path, of the file itself. The same picture always
+// stores to the same bytes, so a logo that has not changed keeps its
+// checksum. Otherwise the result is "".
+//
+// Only regular files are read from disk. A source that cannot be reached is
+// not tried again in the same call.
 //
 // Events run during a download: the caller keeps the box alive until the call
 // returns.

@@ -33,3 +33,31 @@ QString DecodeUtf8OrWindows1252(const QByteArray& bytes)
         return sText;
     return DecodeWindows1252(bytes);
 }
+
+QString EndLinesWithCrLf(const QString& sText)
+{
+    if (sText.isEmpty())
+        return sText;
+    const qsizetype iSize = sText.size();
+    const QChar* p = sText.constData();
+    qsizetype iLoneCRs = 0;
+    for (qsizetype i = 0; i < iSize; ++i) {
+        if (p[i] == u'\r' && (i + 1 == iSize || p[i + 1] != u'\n'))
+            ++iLoneCRs;
+    }
+    const bool bEndsLine =
+        p[iSize - 1] == u'\r' || (p[iSize - 1] == u'\n' && iSize > 1 && p[iSize - 2] == u'\r');
+
+    QString sResult(iSize + iLoneCRs + (bEndsLine ? 0 : 2), Qt::Uninitialized);
+    QChar* out = sResult.data();
+    for (qsizetype i = 0; i < iSize; ++i) {
+        *out++ = p[i];
+        if (p[i] == u'\r' && (i + 1 == iSize || p[i + 1] != u'\n'))
+            *out++ = u'\n';
+    }
+    if (!bEndsLine) {
+        *out++ = u'\r';
+        *out++ = u'\n';
+    }
+    return sResult;
+}

@@ -7,3 +7,9 @@
 // bytes are valid UTF-8, otherwise Windows-1252 (which every byte decodes in).
 QString DecodeUtf8OrWindows1252(const QByteArray& bytes);
 QString DecodeWindows1252(const QByteArray& bytes);
+
+// The lines of a text file as ReadFile gives them: a line ends at CR or at
+// CR LF (a lone LF is an ordinary character), and every line, the last one
+// included, comes back followed by CR LF. The empty text stays empty. One
+// pass, whatever the number of line ends.
+QString EndLinesWithCrLf(const QString& sText);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <zlib.h>
 
 namespace {
@@ -21,7 +22,7 @@ QString GetFileCRC32(const QString& sPath)
 {
     QFile file(sPath);
     QByteArray data;
-    if (file.open(QIODevice::ReadOnly)) {
+    if (QFileInfo(sPath).isFile() && file.open(QIODevice::ReadOnly)) {
         const qint64 lLength = file.size();
         DebugLog(QStringLiteral("CRC32 %1 (%2 bytes)").arg(sPath).arg(lLength));
         LetEventsRun();
@@ -31,13 +32,18 @@ QString GetFileCRC32(const QString& sPath)
         LetEventsRun();
     }
 
-    QString sResult;
-    if (!data.isEmpty()) {
-        const uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.constData()),
-                                  static_cast<z_size_t>(data.size()));
-        sResult = QString::number(crc, 16).toUpper();
+    const QString sResult = GetCRC32(data);
+    if (!data.isEmpty())
         LetEventsRun();
-    }
     DebugLog(QStringLiteral("CRC32 Complete (%1)").arg(sResult));
     return sResult;
+}
+
+QString GetCRC32(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return {};
+    const uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.constData()),
+                              static_cast<z_size_t>(data.size()));
+    return QString::number(crc, 16).toUpper();
 }

@@ -11,6 +11,11 @@
 
 using XmlDocument = pugi::xml_document;
 
+// Plugins are a few levels deep. A document nested deeper than this is not a
+// plugin but an attack on every routine that walks the tree, the XML
+// library's own removal of a subtree included, so it is refused when parsed.
+inline constexpr int kMaxElementDepth = 1000;
+
 // The whole file as text, every line (ended by CR or CR LF; a lone LF is an
 // ordinary character) followed by CR LF. The bytes are read as UTF-8 when
 // valid, otherwise as Windows-1252. A path ending in a folder separator is
@@ -21,21 +26,35 @@ QString ReadFile(const QString& sPath);
 // write leaves the old file as it was. On failure sError, when given, says why.
 bool WriteTextFile(const QString& sPath, const QString& sText, QString* sError = nullptr);
 
+// WriteTextFile writes "NAME.XXXXXX" beside the file and renames it over the
+// file; a program killed in between leaves it behind. Removes such leftovers
+// of plugin files from the folder: "NAME.orv.XXXXXX" holding the stored form
+// of a plugin, or as much of its start as was written, and nothing else. For
+// the start of the program, before anything saves. Returns how many went.
+int RemoveStaleWriteTemporaries(const QString& sFolder);
+
 // Stored plugin text to document text and back (both stages of the envelope).
 // A text that is not enveloped decodes to the empty text.
 void MakeUsable(QString& sText);
 void MakeUnusable(QString& sText);
 
 // Parses XML text into the document, replacing its content; on failure the
-// document is left empty.
-bool LoadXMLText(XmlDocument& oDoc, const QString& sText);
-// The XML text of a document (with its declaration) or of one node.
+// document is left empty and sError, when given, says why (with the line).
+// Comments and processing instructions are kept.
+bool LoadXMLText(XmlDocument& oDoc, const QString& sText, QString* sError = nullptr);
+// The XML text of a document (with its declaration) or of one node, without
+// any layout: indentation would grow with the square of the depth.
 QString XMLText(const pugi::xml_node& oNode);
 
 // Loads an enveloped or plain plugin file; a plain file is rewritten enveloped.
-bool LoadXMLFromFile(XmlDocument& oDoc, const QString& sPath);
+// On failure sError, when given, says why in a sentence for the user.
+bool LoadXMLFromFile(XmlDocument& oDoc, const QString& sPath, QString* sError = nullptr);
 // Stores the document enveloped; failures are only logged.
 void SaveXML(const XmlDocument& oDoc, const QString& sPath);
+
+// The text of a node as the DOM gives it: all text and CDATA at and below it,
+// in document order.
+QString NodeText(const pugi::xml_node& oNode);
 
 // Number of nodes the path selects (0 for a malformed path).
 int CountNodes(const XmlDocument& oDoc, const QString& sPath);
@@ -54,10 +73,20 @@ bool SetXMLValue(XmlDocument& oDoc, const QString& sPath, const QString& sNewTex
                  const QString& sAttribute = {}, int iIndex = 0);
 bool SetXMLBoolean(XmlDocument& oDoc, const QString& sPath, bool bValue, const QString& sAttribute = {},
                    int iIndex = 0);
+// SetXMLValue for a node already at hand.
+bool SetNodeValue(const pugi::xpath_node& oSelected, const QString& sNewText, const QString& sAttribute = {});
 
 // The index-th selected element as a document of its own; changes to it do
 // not reach oDoc. Null when the path selects no such element.
 std::unique_ptr<XmlDocument> GetXMLItemDocument(const XmlDocument& oDoc, const QString& sPath, int iIndex);
+// The same for an element already at hand.
+std::unique_ptr<XmlDocument> GetXMLItemDocument(const pugi::xml_node& oElement);
 
 QString EscapeXMLText(const QString& sText);
 QString RemoveCDATAMarkers(const QString& sText);
+
+// Leaves out what an XML 1.0 document cannot hold in any form: the control
+// characters other than tab, LF and CR, U+FFFE, U+FFFF and unpaired
+// surrogates. Everything a document stores passes through this, so a value
+// read back is the value that was stored.
+QString RemoveNonXMLCharacters(const QString& sText);

@@ -19,9 +19,10 @@ const QString kLeaf = QStringLiteral("Leaf");
 const QString kLeafPin = QStringLiteral("LeafPin");
 const QString kLeafExpired = QStringLiteral("LeafExpired");
 
-QString UnableToImport(const QString& sPath)
+// The message, and the cause on a line of its own when there is one.
+QString UnableToImport(const QString& sPath, const QString& sCause)
 {
-    return u"Unable to import plugin:\n" + sPath;
+    return u"Unable to import plugin:\n" + sPath + (sCause.isEmpty() ? QString() : u'\n' + sCause);
 }
 
 // Every file of a folder, in a fixed order so that the active plugins are
@@ -48,6 +49,10 @@ PluginLibrary::~PluginLibrary() = default;
 
 void PluginLibrary::LoadAllPlugins()
 {
+    // What a save that was cut short left behind would load as a plugin of its own.
+    for (const QString& sFolder :
+         {modConfiguration::GetNotActivePluginsFolder(), modConfiguration::GetActivePluginsFolder()})
+        RemoveStaleWriteTemporaries(sFolder);
     for (const QString& sPath : FilesOf(modConfiguration::GetNotActivePluginsFolder()))
         LoadPlugin(sPath, false);
     for (const QString& sPath : FilesOf(modConfiguration::GetActivePluginsFolder()))
@@ -125,7 +130,7 @@ PluginLibrary::ActivationOffer PluginLibrary::PrepareActivation(const QString& s
 
     clsPlugin oPlugin(oContext);
     if (!oPlugin.LoadPluginFromFile(sFilename)) {
-        oHost.ShowMessage(UnableToImport(sFilename));
+        oHost.ShowMessage(UnableToImport(sFilename, oPlugin.LoadError()));
         return oOffer;
     }
 
@@ -191,7 +196,8 @@ void PluginLibrary::ActivatePlugin(const QString& sFilename, bool bStickyUpdates
     const QString sTarget = ChooseTargetPath(sFilename, modConfiguration::GetActivePluginsFolder(), true,
                                              bCreateAsCopy ? sCopyName : QString(), RandomNumber);
     if (sTarget.isEmpty()) {
-        oHost.ShowMessage(UnableToImport(sFilename));
+        oHost.ShowMessage(UnableToImport(
+            sFilename, QStringLiteral("There is no free file name for it in the active plugins folder.")));
         return;
     }
 
@@ -199,10 +205,11 @@ void PluginLibrary::ActivatePlugin(const QString& sFilename, bool bStickyUpdates
     // empty document written into the active folder would be a file that
     // never loads.
     XmlDocument oDocument;
+    QString sCause;
     const pugi::xml_node oPluginNode =
-        LoadXMLFromFile(oDocument, sFilename) ? PluginNode(oDocument) : pugi::xml_node();
+        LoadXMLFromFile(oDocument, sFilename, &sCause) ? PluginNode(oDocument) : pugi::xml_node();
     if (!oPluginNode) {
-        oHost.ShowMessage(UnableToImport(sFilename));
+        oHost.ShowMessage(UnableToImport(sFilename, sCause));
         return;
     }
     if (bCreateAsCopy) {
@@ -220,7 +227,7 @@ void PluginLibrary::ActivatePlugin(const QString& sFilename, bool bStickyUpdates
         // sit in the active folder unseen, since it does not load.
         if (sTarget != sFilename)
             QFile::remove(sTarget);
-        oHost.ShowMessage(UnableToImport(sTarget));
+        oHost.ShowMessage(UnableToImport(sTarget, oPlugin->LoadError()));
         return;
     }
 

@@ -134,7 +134,7 @@ bool PublishPlugin(const QString& sStored, const QString& sVendor, const QString
             return false;
         }
         // The page stays: the browser reads it after we have moved on.
-        LaunchInBrowser(QUrl::fromLocalFile(sPath).toString());
+        OpenOwnPageInBrowser(sPath);
         return true;
     }
     DebugLog(QStringLiteral("PublishPlugin: no new page file in the temporary folder"));

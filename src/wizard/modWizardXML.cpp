@@ -1,7 +1,10 @@
 #include "modWizardXML.h"
 
-QString WizardXMLText(QStringView sText)
+#include "modXMLUtilities.h"
+
+QString WizardXMLText(QStringView sValue)
 {
+    const QString sText = RemoveNonXMLCharacters(sValue.toString());
     // One pass: the result only grows, and growing it in place with
     // QString::replace would copy the tail again for every reference.
     QString sResult;
@@ -20,29 +23,28 @@ QString WizardXMLText(QStringView sText)
         case u'"':
             sResult += QLatin1String("&quot;");
             break;
-        case 0:
+        case u'\t':
+        case u'\n':
+        case u'\r':
+            sResult += QLatin1String("&#") + QString::number(ch.unicode()) + u';';
             break;
         default:
-            if (ch.unicode() < 0x20)
-                sResult += QLatin1String("&#") + QString::number(ch.unicode()) + u';';
-            else
-                sResult += ch;
+            sResult += ch;
             break;
         }
     }
     return sResult;
 }
 
-QString WizardCDATA(QStringView sMarker)
+QString WizardCDATA(QStringView sText)
 {
+    const QString sMarker = RemoveNonXMLCharacters(sText.toString());
     static const QString sOpen = QStringLiteral("<![CDATA[");
     static const QString sClose = QStringLiteral("]]>");
     QString sResult = sOpen;
     sResult.reserve(sMarker.size() + sOpen.size() + sClose.size());
     for (qsizetype i = 0; i < sMarker.size(); ++i) {
         const QChar ch = sMarker.at(i);
-        if (ch.unicode() == 0)
-            continue;
         if (ch == u']' && sMarker.mid(i).startsWith(sClose)) {
             // "]]" ends this section, ">" starts the next one.
             sResult += QLatin1String("]]]]><![CDATA[>");

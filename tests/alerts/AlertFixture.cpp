@@ -4,7 +4,6 @@
 #include "frmOrvane.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
@@ -12,18 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-
-BrowserRecorder::BrowserRecorder()
-{
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-}
-
-BrowserRecorder::~BrowserRecorder()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-}
 
 QImage DrawLogo()
 {

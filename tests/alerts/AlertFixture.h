@@ -3,6 +3,8 @@
 // What the alert window tests share: the browser stand-in, a logo drawn for
 // the tests, and ways to drive a popup's ticks without waiting for them.
 
+#include "BrowserRecorder.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -12,20 +14,6 @@
 class AlertWindowBase;
 class frmOrvane;
 class QWidget;
-
-// Takes the place of the web browser: records every address opened.
-class BrowserRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    BrowserRecorder();
-    ~BrowserRecorder() override;
-
-    QList<QUrl> cOpened;
-
-public slots:
-    void open(const QUrl& oUrl) { cOpened.append(oUrl); }
-};
 
 // A small logo like the ones plugins carry, drawn here.
 QImage DrawLogo();

@@ -15,6 +15,7 @@ namespace {
 
 struct Run {
     int iExit = -1;
+    bool bCrashed = false;
     QString sOut;
     QString sErr;
 };
@@ -41,6 +42,7 @@ class TestOrvaneCheck : public QObject {
              process.state() != QProcess::NotRunning && !deadline.hasExpired();)
             QTest::qWait(10);
         oRun.iExit = process.exitCode();
+        oRun.bCrashed = process.exitStatus() == QProcess::CrashExit;
         oRun.sOut = QString::fromUtf8(process.readAllStandardOutput());
         oRun.sErr = QString::fromUtf8(process.readAllStandardError());
         return oRun;
@@ -100,15 +102,43 @@ private slots:
                     .isValid());
     }
 
+    // A file that is no plugin is reported with the reason, also when it is
+    // nested deeper than any walk over it could go.
+    void notAPlugin_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("text") << QStringLiteral("not a plugin")
+                              << QStringLiteral(
+                                     "The file is not a plugin: No document element found on line 1.");
+        QString sDeep = QStringLiteral("<orvane><plugin><vendor>");
+        for (int i = 0; i < 300000; ++i)
+            sDeep += u"<a>";
+        for (int i = 0; i < 300000; ++i)
+            sDeep += u"</a>";
+        sDeep +=
+            QStringLiteral("</vendor><description>d</description><interval>60</interval></plugin></orvane>");
+        MakeUnusable(sDeep);
+        QTest::newRow("300,000 levels in the vendor")
+            << sDeep
+            << QStringLiteral("The file is not a plugin: elements are nested more than 1000 levels deep.");
+    }
     void notAPlugin()
     {
+        QFETCH(QString, content);
+        QFETCH(QString, cause);
         const QString sPath = dir.filePath(QStringLiteral("junk.orv"));
-        WritePlugin(sPath, QStringLiteral("not a plugin"));
+        WritePlugin(sPath, content);
         Run oRun = Check({QStringLiteral("--json"), sPath});
+        QVERIFY(!oRun.bCrashed);
         QCOMPARE(oRun.iExit, 2);
-        QCOMPARE(
-            QJsonDocument::fromJson(oRun.sOut.toUtf8()).object().value(QStringLiteral("error")).toString(),
-            QStringLiteral("not a valid plugin"));
+        const QJsonObject oObject = QJsonDocument::fromJson(oRun.sOut.toUtf8()).object();
+        QCOMPARE(oObject.value(QStringLiteral("error")).toString(), QStringLiteral("not a valid plugin"));
+        QCOMPARE(oObject.value(QStringLiteral("cause")).toString(), cause);
+
+        oRun = Check({sPath});
+        QCOMPARE(oRun.iExit, 2);
+        QCOMPARE(oRun.sErr, sPath + u": not a valid plugin\n" + cause + u'\n');
         QCOMPARE(Check({QStringLiteral("--version")}).sOut, QStringLiteral("orvane-check 1.0.171\n"));
     }
 };

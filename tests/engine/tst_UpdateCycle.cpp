@@ -1,12 +1,13 @@
+#include "BrowserRecorder.h"
 #include "EngineFixture.h"
 #include "PluginDocument.h"
+#include "StoredXml.h"
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
 #include "modCrc.h"
 #include "modUtilities.h"
 #include "modXMLUtilities.h"
 
-#include <QDesktopServices>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -36,7 +37,7 @@ class TestUpdateCycle : public QObject {
     QTemporaryDir dir;
     TestHttpServer oServer;
     QByteArray page;
-    QStringList cOpened;
+    std::unique_ptr<BrowserRecorder> oBrowser;
     int iFile = 0;
 
     QString NewPath() { return dir.filePath(QStringLiteral("plugin%1.orv").arg(++iFile)); }
@@ -56,21 +57,20 @@ class TestUpdateCycle : public QObject {
     QString PageUrl() const { return oServer.Url(QStringLiteral("/page")); }
 
 public slots:
-    void openUrl(const QUrl& url) { cOpened << url.toString(); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(oServer.Listen());
         oServer.Route("/page", [this](const TestHttpServer::Request&) { return TestHttpServer::Ok(page); });
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
+        oBrowser = std::make_unique<BrowserRecorder>();
     }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    void cleanupTestCase() { oBrowser.reset(); }
     void init()
     {
         modConfiguration::Current().RememberPreviousValue = true;
         oServer.ClearRequests();
-        cOpened.clear();
+        oBrowser->cOpened.clear();
     }
 
     // One item and two cycles: what the second cycle shows after the first.
@@ -298,6 +298,91 @@ private slots:
         f.dNow = EpochSecondsToDate(lNext);
         oPlugin->Update(false, false);
         QCOMPARE(oPlugin->NextUpdate(), f.dNow.addSecs(600));
+    }
+
+    // A time or an interval from the page that the schedule cannot hold is an
+    // error of that item: the plugin keeps its interval and is due again
+    // after it, neither parked until 2038 nor due at every tick.
+    void outOfRangeTimesFromThePage_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QByteArray>("value");
+        const QString sNext = QStringLiteral("\t<alertNextUpdate/>\r\n");
+        const QString sInterval = QStringLiteral("\t<alertInterval/>\r\n");
+        QTest::newRow("next update one past 32 bits") << sNext << QByteArray("2147483648");
+        QTest::newRow("next update 1e12") << sNext << QByteArray("1e12");
+        QTest::newRow("interval one past 32 bits") << sInterval << QByteArray("2147483648");
+        QTest::newRow("interval 1e300") << sInterval << QByteArray("1e300");
+    }
+    void outOfRangeTimesFromThePage()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QByteArray, value);
+        EngineFixture f;
+        QString sPath;
+        auto oPlugin =
+            Load(f,
+                 PluginXml(PageUrl(), ItemXml(QStringLiteral("Time"), QStringLiteral("<t>"),
+                                              QStringLiteral("</t>"), rule) +
+                                          ItemXml(QStringLiteral("After"), QStringLiteral("<a>"),
+                                                  QStringLiteral("</a>"), QStringLiteral("\t<alert/>\r\n"))),
+                 &sPath);
+        page = "<t>" + value + "</t><a>1</a>";
+        UpdateResult oResult = oPlugin->Update(false, false);
+        QVERIFY(oResult.IsNone()); // the error ended the cycle before the second item
+        QCOMPARE(GetXMLValue(oPlugin->Document(), PluginPaths::kInterval), QStringLiteral("1800"));
+        QCOMPARE(oPlugin->NextUpdate(), f.dNow.addSecs(1800));
+        XmlDocument oFile;
+        QVERIFY(LoadXMLFromFile(oFile, sPath));
+        QCOMPARE(GetXMLValue(oFile, PluginPaths::kInterval), QStringLiteral("1800"));
+        QVERIFY(!oPlugin->IsCurrentlyUpdating());
+    }
+
+    // A page value with characters that XML cannot hold is remembered whole,
+    // less those characters, the same in memory and in the file: the same
+    // page does not alert again, and the file stays well-formed.
+    void controlCharactersInAValue_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("NUL") << QByteArray("12\0 34", 6) << QStringLiteral("12 34");
+        QTest::newRow("control characters") << QByteArray("a\x01"
+                                                          "b\x1f\x08"
+                                                          "c")
+                                            << QStringLiteral("abc");
+        QTest::newRow("non-characters") << QByteArray("a\xef\xbf\xbe b\xef\xbf\xbf") << QStringLiteral("a b");
+        QTest::newRow("tab, line break and beyond the BMP")
+            << QByteArray("a\tb\r\nc \xf0\x9f\x98\x80") << QStringLiteral("a\tb\r\nc \U0001F600");
+    }
+    void controlCharactersInAValue()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, remembered);
+        EngineFixture f;
+        QString sPath;
+        auto oPlugin = Load(
+            f,
+            PluginXml(PageUrl(), ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                         QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n"))),
+            &sPath);
+        page = "<b>" + value + "</b>";
+        QVERIFY(AsRecord(oPlugin->Update(false, false)));
+        QCOMPARE(PreviousValue(oPlugin->Document()), remembered);
+        QCOMPARE(StrictReaderError(sPath), QString());
+        XmlDocument oFile;
+        QVERIFY(LoadXMLFromFile(oFile, sPath));
+        // Line ends come back from a file as LF, as XML wants.
+        QCOMPARE(NormalizeLineBreaks(PreviousValue(oFile)), remembered);
+
+        f.dNow = f.dNow.addSecs(1800);
+        QVERIFY(oPlugin->Update(false, false).IsNone());
+
+        // A restart reads the same value back: still no alert.
+        EngineFixture g;
+        g.dNow = f.dNow.addSecs(1800);
+        clsPlugin oRestarted(g.oContext);
+        QVERIFY(oRestarted.LoadPluginFromFile(sPath));
+        QVERIFY(oRestarted.Update(false, false).IsNone());
     }
 
     // An item that cannot be cut ends the cycle; what was collected is shown.
@@ -540,10 +625,10 @@ private slots:
                          QStringLiteral("<parameter type=\"get\" name=\"q\" ask=\"true\">v</parameter>")));
         QCOMPARE(oPlugin->GetOrLaunchGoURL(true), QString());
         QVERIFY(f.oForms.Last()->bShown);
-        QVERIFY(cOpened.isEmpty());
+        QVERIFY(oBrowser->cOpened.isEmpty());
         f.oForms.Last()->cTyped = {QStringLiteral("w")};
         f.oForms.Last()->Ok();
-        QCOMPARE(cOpened, QStringList{PageUrl() + QStringLiteral("?q=w")});
+        QCOMPARE(oBrowser->cOpened, QList<QUrl>{QUrl(PageUrl() + QStringLiteral("?q=w"))});
     }
 };
 

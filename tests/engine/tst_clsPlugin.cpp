@@ -3,6 +3,7 @@
 #include "modUtilities.h"
 #include "modXMLUtilities.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,38 +23,64 @@ class TestClsPlugin : public QObject {
     }
 
 private slots:
+    // A file that does not load says why, in a sentence of its own.
     void validity_data()
     {
         QTest::addColumn<QString>("xml");
-        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("cause"); // empty when the plugin loads
         const QString sTail = QStringLiteral("<url address=\"x\"/><interval>60</interval></plugin></orvane>");
         QTest::newRow("complete") << QStringLiteral(
                                          "<orvane><plugin><vendor>A</vendor><description>D</description>") +
                                          sTail
-                                  << true;
+                                  << QString();
         QTest::newRow("two vendors")
             << QStringLiteral(
                    "<orvane><plugin><vendor>A</vendor><vendor>B</vendor><description>D</description>") +
                    sTail
-            << false;
+            << QStringLiteral("The plugin has more than one vendor.");
         QTest::newRow("no vendor") << QStringLiteral("<orvane><plugin><description>D</description>") + sTail
-                                   << false;
+                                   << QStringLiteral("The plugin has no vendor.");
+        QTest::newRow("no description") << QStringLiteral("<orvane><plugin><vendor>A</vendor>") + sTail
+                                        << QStringLiteral("The plugin has no description.");
         QTest::newRow("no interval")
             << QStringLiteral(
                    "<orvane><plugin><vendor>A</vendor><description>D</description></plugin></orvane>")
-            << false;
-        QTest::newRow("not XML") << QStringLiteral("hello") << false;
+            << QStringLiteral("The plugin has no interval.");
+        QTest::newRow("not XML") << QStringLiteral("hello")
+                                 << QStringLiteral(
+                                        "The file is not a plugin: No document element found on line 1.");
+        QTest::newRow("broken XML on line 3")
+            << QStringLiteral("<orvane>\r\n<plugin>\r\n<vendor>A</plugin>\r\n</orvane>")
+            << QStringLiteral("The file is not a plugin: Start-end tags mismatch on line 3.");
+        QTest::newRow("empty file") << QString() << QStringLiteral("The file is empty.");
+        QTest::newRow("missing file") << QStringLiteral("-") << QStringLiteral("The file does not exist.");
+        // As deep as the crash: the vendor's text is never gathered.
+        QString sDeep = QStringLiteral("<orvane><plugin><vendor>");
+        for (int i = 0; i < 300000; ++i)
+            sDeep += u"<a>";
+        for (int i = 0; i < 300000; ++i)
+            sDeep += u"</a>";
+        sDeep += u"</vendor><description>D</description>" + sTail;
+        MakeUnusable(sDeep);
+        QTest::newRow("300,000 levels in the vendor")
+            << sDeep
+            << QStringLiteral("The file is not a plugin: elements are nested more than 1000 levels deep.");
     }
     void validity()
     {
         QFETCH(QString, xml);
-        QFETCH(bool, loads);
+        QFETCH(QString, cause);
+        const bool loads = cause.isEmpty();
         EngineFixture f;
-        WritePlugin(PathOf(QStringLiteral("v.orv")), xml);
+        const QString sPath = PathOf(QStringLiteral("v.orv"));
+        QFile::remove(sPath);
+        if (xml != u"-")
+            WritePlugin(sPath, xml);
         clsPlugin oPlugin(f.oContext);
-        QCOMPARE(oPlugin.LoadPluginFromFile(PathOf(QStringLiteral("v.orv"))), loads);
+        QCOMPARE(oPlugin.LoadPluginFromFile(sPath), loads);
         QCOMPARE(oPlugin.IsLoaded(), loads);
-        QCOMPARE(oPlugin.GetFilename(), PathOf(QStringLiteral("v.orv")));
+        QCOMPARE(oPlugin.LoadError(), cause);
+        QCOMPARE(oPlugin.GetFilename(), sPath);
         if (!loads) {
             QVERIFY(!oPlugin.IsExpired());
             QVERIFY(!oPlugin.IsVersionCompatible());
@@ -99,6 +126,29 @@ private slots:
         QVERIFY(oPlugin->IsLoaded());
         oPlugin->SetNextUpdate();
         QCOMPARE(oPlugin->NextUpdate(), f.dNow);
+    }
+
+    // An interval beyond the date arithmetic keeps the plugin parked, not due
+    // at every tick.
+    void hugeIntervalInTheFile_data()
+    {
+        QTest::addColumn<QString>("interval");
+        QTest::newRow("1e300") << QStringLiteral("1e300");
+        QTest::newRow("beyond 64 bits") << QStringLiteral("99999999999999999999");
+    }
+    void hugeIntervalInTheFile()
+    {
+        QFETCH(QString, interval);
+        EngineFixture f;
+        auto oPlugin = Load(f, PluginXml(QStringLiteral("http://127.0.0.1:1/"), {})
+                                   .replace(QStringLiteral("<interval>1800</interval>"),
+                                            QStringLiteral("<interval>%1</interval>").arg(interval)));
+        QVERIFY(oPlugin->IsLoaded());
+        oPlugin->SetNextUpdate();
+        QVERIFY(oPlugin->NextUpdate().isValid());
+        QVERIFY(oPlugin->NextUpdate() > f.dNow.addYears(60));
+        QVERIFY(oPlugin->Update(false, false).IsNone());
+        QVERIFY(f.oObserver.cEvents.isEmpty());
     }
 
     void schedule()

@@ -1,24 +1,20 @@
+#include "BrowserRecorder.h"
+#include "DebugLog.h"
 #include "TestHttpServer.h"
 #include "modHttp.h"
 
-#include <QDesktopServices>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 // Stands in for the desktop's browser: QDesktopServices hands it the URLs.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> cOpened;
-public slots:
-    void Open(const QUrl& oUrl) { cOpened.append(oUrl); }
-};
-
 class tst_modHttp : public QObject {
     Q_OBJECT
 
@@ -40,6 +36,10 @@ private slots:
     void transferFailures();
     void slowAnswerArrives();
     void noAnswerHitsDeadline();
+    void bodyIsCapped_data();
+    void bodyIsCapped();
+    void unreachableErrors_data();
+    void unreachableErrors();
 
     void composeURL_data();
     void composeURL();
@@ -48,6 +48,10 @@ private slots:
     void addCacheBuster_data();
     void addCacheBuster();
     void launchInBrowser();
+    void launchInBrowserOpensOnlyWebAddresses_data();
+    void launchInBrowserOpensOnlyWebAddresses();
+    void desktopLauncherTellsWhenNoBrowserOpens_data();
+    void desktopLauncherTellsWhenNoBrowserOpens();
 
 private:
     TestHttpServer oServer;
@@ -334,13 +338,20 @@ void tst_modHttp::slowAnswerArrives()
     QVERIFY(!oResult.bFailed);
 }
 
-// Takes the full deadline by nature. Timers keep firing during the wait, and
-// the transfer object still serves the next request afterwards.
+// Takes the full deadline by nature. A server that drips a byte now and then
+// never lets Qt's own inactivity time-out fire; the deadline still ends the
+// wait, what came is thrown away without being read as a page, timers keep
+// firing during the wait, and the transfer object still serves the next
+// request afterwards.
 void tst_modHttp::noAnswerHitsDeadline()
 {
-    oServer.Route("/silent", [](const TestHttpServer::Request&) {
+    oServer.Route("/drip", [](const TestHttpServer::Request&) {
         TestHttpServer::Response response;
-        response.bNoResponse = true;
+        response.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html")});
+        response.stream = [](qint64 iOffset) {
+            return iOffset == 0 ? QByteArray("<html>partial") : QByteArray(".");
+        };
+        response.streamIntervalMs = 1000;
         return response;
     });
     int iTicks = 0;
@@ -348,18 +359,137 @@ void tst_modHttp::noAnswerHitsDeadline()
     connect(&oTicker, &QTimer::timeout, this, [&iTicks] { ++iTicks; });
     oTicker.start(100);
 
-    const HttpResult oResult = FetchPage(oTransfer, oServer.Url(QStringLiteral("/silent")), QString());
+    const HttpResult oResult = FetchPage(oTransfer, oServer.Url(QStringLiteral("/drip")), QString());
     oTicker.stop();
 
     QVERIFY(oResult.bUnreachable);
     QVERIFY(!oResult.bFailed);
-    QCOMPARE(oServer.RequestCount("/silent"), 1);
+    QCOMPARE(oResult.sPageText, QString());
+    QCOMPARE(oServer.RequestCount("/drip"), 1);
     QVERIFY(iTicks > 0);
 
     const HttpResult oNext = FetchPage(oTransfer, oServer.Url(QStringLiteral("/page")), QString());
     QCOMPARE(oNext.sPageText, QStringLiteral("<html>Hello</html>"));
     QVERIFY(!oNext.bUnreachable);
     QVERIFY(!oNext.bFailed);
+}
+
+// A download keeps at most kMaxBodyBytes of body, counted after
+// decompression; the rest is not read, the connection is closed and the
+// debug log says so. Each row is at most a few MiB beyond the real limit,
+// made as the client reads it.
+void tst_modHttp::bodyIsCapped_data()
+{
+    QTest::addColumn<QString>("sKind");
+    QTest::newRow("just over the limit, streamed") << QStringLiteral("streamed");
+    QTest::newRow("just over the limit, with a length") << QStringLiteral("length");
+    QTest::newRow("just over the limit once inflated") << QStringLiteral("deflate");
+    QTest::newRow("endless") << QStringLiteral("endless");
+    // 64 MiB of zeros in 64 KiB: whichever stops it first, Qt's own check of
+    // the compression ratio or the limit, nothing beyond the limit is kept.
+    QTest::newRow("archive bomb") << QStringLiteral("bomb");
+}
+
+void tst_modHttp::bodyIsCapped()
+{
+    QFETCH(QString, sKind);
+    const qint64 lOver = kMaxBodyBytes + 1024 * 1024;
+    // Four letters in no order: deflate shrinks it about four times, far from
+    // the ratio at which Qt suspects an archive bomb.
+    const auto text = [](qint64 iOffset, qint64 iSize) {
+        QByteArray piece(iSize, Qt::Uninitialized);
+        char* p = piece.data();
+        for (qint64 i = 0; i < iSize; ++i) {
+            quint64 x = quint64(iOffset + i) * 0x9E3779B97F4A7C15ULL;
+            x = (x ^ (x >> 31)) * 0xBF58476D1CE4E5B9ULL;
+            p[i] = "acgt"[(x ^ (x >> 29)) >> 62];
+        }
+        return piece;
+    };
+    oServer.Route("/big", [&](const TestHttpServer::Request&) {
+        TestHttpServer::Response response;
+        response.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain")});
+        if (sKind == u"length") {
+            response.body = text(0, lOver);
+        } else if (sKind == u"deflate") {
+            // HTTP's "deflate" is a zlib stream: qCompress without its length prefix.
+            response.body = qCompress(text(0, lOver), 1).mid(4);
+            response.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("deflate")});
+        } else if (sKind == u"bomb") {
+            response.body = qCompress(QByteArray(64 * 1024 * 1024, '\0'), 9).mid(4);
+            response.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("deflate")});
+        } else {
+            const bool bEndless = sKind == u"endless";
+            response.stream = [text, bEndless, lOver](qint64 iOffset) {
+                const qint64 iLeft = bEndless ? 65536 : std::min<qint64>(65536, lOver - iOffset);
+                return iLeft > 0 ? text(iOffset, iLeft) : QByteArray();
+            };
+        }
+        return response;
+    });
+    const qint64 lStreamedBefore = oServer.StreamedBytes();
+    const int iCutBefore = oServer.StreamsCutByClient();
+    QStringList cLog;
+    SetDebugLogSink([&cLog](const QString& sLine) { cLog << sLine; });
+
+    const HttpBytesResult oResult = FetchBytes(oTransfer, oServer.Url(QStringLiteral("/big")));
+    SetDebugLogSink({});
+
+    QVERIFY(!oResult.bUnreachable);
+    if (sKind == u"bomb") {
+        QVERIFY(oResult.body.size() <= kMaxBodyBytes);
+        QVERIFY(oResult.body.count('\0') == oResult.body.size());
+        return;
+    }
+
+    QVERIFY2(oResult.body.size() == kMaxBodyBytes,
+             qPrintable(QString::number(oResult.body.size()) + u'\n' + cLog.join(u'\n')));
+    QCOMPARE(oResult.body.left(64), text(0, 64));
+    QVERIFY(oResult.bFailed);
+    if (kDebugBuild)
+        QVERIFY2(cLog.join(u'\n').contains(QStringLiteral("limit")), qPrintable(cLog.join(u'\n')));
+    if (sKind == u"endless") {
+        // We hung up; the server stopped soon after the limit. (A body only
+        // a little over it may already sit whole in the socket buffers.)
+        QTRY_COMPARE(oServer.StreamsCutByClient(), iCutBefore + 1);
+        QVERIFY(oServer.StreamedBytes() - lStreamedBefore < lOver + 8 * 1024 * 1024);
+    }
+
+    // A page is the text of what was kept.
+    if (sKind == u"length") {
+        const HttpResult oPage = FetchPage(oTransfer, oServer.Url(QStringLiteral("/big")), QString());
+        QCOMPARE(oPage.sPageText.size(), kMaxBodyBytes);
+        QVERIFY(oPage.bFailed);
+    }
+}
+
+// Every way of not reaching the site counts as unreachable; a transfer
+// that went wrong after it started does not.
+void tst_modHttp::unreachableErrors_data()
+{
+    QTest::addColumn<int>("iError");
+    QTest::addColumn<bool>("bUnreachable");
+    QTest::newRow("host not found") << int(QNetworkReply::HostNotFoundError) << true;
+    QTest::newRow("connection refused") << int(QNetworkReply::ConnectionRefusedError) << true;
+    QTest::newRow("time-out") << int(QNetworkReply::TimeoutError) << true;
+    // Qt's name for a host or network that cannot be reached.
+    QTest::newRow("host or network unreachable") << int(QNetworkReply::UnknownNetworkError) << true;
+    QTest::newRow("temporary network failure") << int(QNetworkReply::TemporaryNetworkFailureError) << true;
+    QTest::newRow("network session failed") << int(QNetworkReply::NetworkSessionFailedError) << true;
+    QTest::newRow("proxy refused") << int(QNetworkReply::ProxyConnectionRefusedError) << true;
+    QTest::newRow("proxy not found") << int(QNetworkReply::ProxyNotFoundError) << true;
+    QTest::newRow("proxy time-out") << int(QNetworkReply::ProxyTimeoutError) << true;
+    QTest::newRow("remote host closed") << int(QNetworkReply::RemoteHostClosedError) << false;
+    QTest::newRow("TLS handshake") << int(QNetworkReply::SslHandshakeFailedError) << false;
+    QTest::newRow("protocol failure") << int(QNetworkReply::ProtocolFailure) << false;
+    QTest::newRow("cancelled") << int(QNetworkReply::OperationCanceledError) << false;
+}
+
+void tst_modHttp::unreachableErrors()
+{
+    QFETCH(int, iError);
+    QFETCH(bool, bUnreachable);
+    QCOMPARE(IsUnreachableError(static_cast<QNetworkReply::NetworkError>(iError)), bUnreachable);
 }
 
 void tst_modHttp::composeURL_data()
@@ -474,18 +604,107 @@ void tst_modHttp::addCacheBuster()
 
 void tst_modHttp::launchInBrowser()
 {
-    BrowserStandIn oBrowser;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &oBrowser, "Open");
+    BrowserRecorder oBrowser;
 
     LaunchInBrowser(QString());
     QVERIFY(oBrowser.cOpened.isEmpty());
 
     const QString sURL = QStringLiteral("http://u:p@host/x?a=x+y&b=%2B");
     LaunchInBrowser(sURL);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 
     QCOMPARE(oBrowser.cOpened.size(), 1);
     QCOMPARE(oBrowser.cOpened.first().toString(QUrl::FullyEncoded), sURL);
+}
+
+// A plugin chooses its click-through address, so only what a browser is for
+// opens: web pages and mail. Anything else is refused with a message.
+void tst_modHttp::launchInBrowserOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("sURL");
+    QTest::addColumn<bool>("bOpened");
+    QTest::newRow("http") << "http://127.0.0.1/x" << true;
+    QTest::newRow("https, capitals") << "HTTPS://example.invalid/" << true;
+    QTest::newRow("mailto") << "mailto:ann@example.invalid" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("custom scheme") << "orvane-test:run?x=1" << false;
+    QTest::newRow("no scheme") << "www.example.invalid/page" << false;
+    QTest::newRow("http without host") << "http:///etc/passwd" << false;
+}
+
+void tst_modHttp::launchInBrowserOpensOnlyWebAddresses()
+{
+    QFETCH(QString, sURL);
+    QFETCH(bool, bOpened);
+
+    BrowserRecorder oBrowser;
+    QStringList cMessages;
+    SetBrowserMessageHandler([&cMessages](const QString& sMessage) { cMessages << sMessage; });
+
+    LaunchInBrowser(sURL);
+
+    SetBrowserMessageHandler({});
+    QCOMPARE(oBrowser.cOpened.size(), bOpened ? 1 : 0);
+    QCOMPARE(cMessages.size(), bOpened ? 0 : 1);
+    if (!bOpened)
+        QVERIFY2(cMessages.first().contains(sURL), qPrintable(cMessages.first()));
+}
+
+// The desktop's own launcher with the desktop's xdg-open: the browser it
+// finds (here a script that writes down what it was given) gets the address
+// as it was; when it finds none, the user is told, with the address to copy
+// and its password masked.
+void tst_modHttp::desktopLauncherTellsWhenNoBrowserOpens_data()
+{
+    QTest::addColumn<bool>("bBrowser");
+    QTest::newRow("a browser") << true;
+    QTest::newRow("no browser") << false;
+}
+
+void tst_modHttp::desktopLauncherTellsWhenNoBrowserOpens()
+{
+    QFETCH(bool, bBrowser);
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        QSKIP("xdg-open is not installed (scripts/setup installs it)");
+
+    // A desktop of no known kind, without a display, so that xdg-open goes
+    // straight to $BROWSER.
+    for (const char* sName : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                              "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        qunsetenv(sName);
+    QTemporaryDir oDir;
+    const QString sSeen = oDir.filePath(QStringLiteral("seen"));
+    const QString sBrowser = oDir.filePath(QStringLiteral("browser"));
+    {
+        QFile oScript(sBrowser);
+        QVERIFY(oScript.open(QIODevice::WriteOnly));
+        oScript.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + sSeen.toUtf8() + "'\n");
+    }
+    QFile::setPermissions(sBrowser, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("BROWSER", bBrowser ? sBrowser.toUtf8() : QByteArrayLiteral("false"));
+
+    QStringList cMessages;
+    SetBrowserMessageHandler([&cMessages](const QString& sMessage) { cMessages << sMessage; });
+    const QString sURL = QStringLiteral("http://ann:secret@127.0.0.1:9/page?a=1&b=%C3%A9");
+    LaunchInBrowser(sURL);
+    if (bBrowser) {
+        const auto fnSeen = [&sSeen] {
+            QFile oSeen(sSeen);
+            return oSeen.open(QIODevice::ReadOnly) ? QString::fromUtf8(oSeen.readAll()) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(fnSeen(), sURL, 10000);
+        // Nothing more to say once xdg-open is through.
+        QTest::qWait(200);
+        QVERIFY2(cMessages.isEmpty(), qPrintable(cMessages.join(u'|')));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(cMessages.size(), 1, 10000);
+        QVERIFY2(cMessages.first().contains(QStringLiteral("No web browser could be opened")),
+                 qPrintable(cMessages.first()));
+        QVERIFY2(cMessages.first().contains(QStringLiteral("127.0.0.1:9/page")),
+                 qPrintable(cMessages.first()));
+        QVERIFY2(!cMessages.first().contains(QStringLiteral("secret")), qPrintable(cMessages.first()));
+    }
+    SetBrowserMessageHandler({});
+    qunsetenv("BROWSER");
 }
 
 QTEST_GUILESS_MAIN(tst_modHttp)

@@ -1,3 +1,4 @@
+#include "DebugLog.h"
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
 #include "modCrc.h"
@@ -13,6 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +131,9 @@ private slots:
     void cacheBusterFallsBackForStrictServers();
     void failedLoadEmptiesTheBox_data();
     void failedLoadEmptiesTheBox();
+    void localSourceMustBeARegularFile();
+    void unreachableSourceIsTriedOnce_data();
+    void unreachableSourceIsTriedOnce();
 
 private:
     QString Serve(const QByteArray& path, const QByteArray& body);
@@ -432,6 +442,89 @@ void tst_modImage::failedLoadEmptiesTheBox()
         QCOMPARE(sChecksum, QString());
         QVERIFY(sCacheName.isEmpty() || !QFileInfo::exists(sStored));
     }
+}
+
+// A FIFO (or any other special file) named as a logo would hold the program
+// in open() until some writer comes along: only regular files are read.
+void tst_modImage::localSourceMustBeARegularFile()
+{
+    const QString sFifo = sFiles + u"logo.gif";
+    QFile::remove(sFifo);
+    const QByteArray fifo = QFile::encodeName(sFifo);
+    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+    // Should a reader block in open(), a writer that comes and goes lets it
+    // through, and counts that it had to.
+    std::atomic<bool> bDone{false};
+    std::atomic<int> iReadersLetThrough{0};
+    std::thread oValve([&] {
+        while (!bDone) {
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ++iReadersLetThrough;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+
+    HeadlessPictureBox oBox;
+    oBox.SetPicture(MakePicture(12));
+    const QString sChecksum = ShowImage(oTransfer, oBox, sFifo, QString(), true);
+    const QString sViaUrl =
+        ShowImage(oTransfer, oBox, QUrl::fromLocalFile(sFifo).toString(), QString(), true);
+    bDone = true;
+    oValve.join();
+    QFile::remove(sFifo);
+
+    QCOMPARE(iReadersLetThrough.load(), 0);
+    QVERIFY(oBox.Picture().isNull());
+    QCOMPARE(sChecksum, QString());
+    QCOMPARE(sViaUrl, QString());
+}
+
+// A source that cannot be reached is not asked again in the same showing:
+// each further attempt would only wait as long again.
+void tst_modImage::unreachableSourceIsTriedOnce_data()
+{
+    QTest::addColumn<QString>("sKind");
+    QTest::newRow("name not resolved") << QStringLiteral("invalid");
+    // Takes the full deadline of one download; three attempts took 90 s.
+    QTest::newRow("drips past the deadline") << QStringLiteral("drip");
+}
+
+void tst_modImage::unreachableSourceIsTriedOnce()
+{
+    QFETCH(QString, sKind);
+    if (!kDebugBuild && sKind == u"invalid")
+        QSKIP("counts the attempts in the debug log");
+    QString sLoad;
+    if (sKind == u"invalid") {
+        // The reserved .invalid domain never resolves, without asking the network.
+        sLoad = QStringLiteral("http://orvane-test.invalid/logo.gif");
+    } else {
+        oServer.Route("/drip.gif", [](const TestHttpServer::Request&) {
+            TestHttpServer::Response response;
+            response.stream = [](qint64) { return QByteArray("G"); };
+            response.streamIntervalMs = 1000;
+            return response;
+        });
+        sLoad = oServer.Url(QStringLiteral("/drip.gif"));
+    }
+    QStringList cLog;
+    SetDebugLogSink([&cLog](const QString& sLine) {
+        if (sLine.contains(QStringLiteral("FetchBytes: ")))
+            cLog << sLine;
+    });
+    HeadlessPictureBox oBox;
+    const QString sChecksum = ShowImage(oTransfer, oBox, sLoad, QString(), true);
+    SetDebugLogSink({});
+
+    QVERIFY(oBox.Picture().isNull());
+    QCOMPARE(sChecksum, QString());
+    if (kDebugBuild)
+        QVERIFY2(cLog.size() == 1, qPrintable(cLog.join(u'\n')));
+    if (sKind == u"drip")
+        QCOMPARE(oServer.RequestCount("/drip.gif"), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_modImage)

@@ -1,5 +1,6 @@
 #include "DebugLog.h"
 #include "PluginDocument.h"
+#include "StoredXml.h"
 #include "modXMLUtilities.h"
 
 #include <QDir>
@@ -110,6 +111,19 @@ private:
     rlimit saved{};
     void (*previousHandler)(int) = nullptr;
 };
+
+// A plugin whose vendor holds iDepth elements nested in each other around the text "x".
+QString NestedVendor(int iDepth)
+{
+    QString sText = QStringLiteral("<orvane><plugin><vendor>");
+    sText.reserve(sText.size() + iDepth * 7 + 200);
+    for (int i = 0; i < iDepth; ++i)
+        sText += u"<a>";
+    sText += u'x';
+    for (int i = 0; i < iDepth; ++i)
+        sText += u"</a>";
+    return sText + u"</vendor><description>d</description><interval>60</interval></plugin></orvane>";
+}
 
 } // namespace
 
@@ -425,6 +439,105 @@ private slots:
         QCOMPARE(GetXMLValue(oLoaded, PluginPaths::kVendor), value);
         QCOMPARE(GetXMLValue(oLoaded, PluginPaths::kUrl, QStringLiteral("address")), value);
         QCOMPARE(GetXMLValue(oLoaded, QStringLiteral("//orvane/plugin/data/previousValue")), value);
+    }
+
+    // What XML 1.0 cannot hold in any form is left out as it is written, and
+    // the value in memory is the value in the file: a NUL does not cut the
+    // rest off, and the stored file stays readable for a strict reader.
+    void nonXmlCharactersAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << QStringLiteral("ab");
+        QTest::newRow("control characters")
+            << QStringLiteral("a\u0001b\u0008c\u001fd\te\nf") << QStringLiteral("abcd\te\nf");
+        QTest::newRow("non-characters") << QStringLiteral("a\ufffeb\uffffc") << QStringLiteral("abc");
+        QTest::newRow("unpaired surrogates") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") +
+                                                    QChar(0xDC00) + QStringLiteral("\U0001F600")
+                                             << QStringLiteral("ab\U0001F600");
+    }
+    void nonXmlCharactersAreLeftOut()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, kept);
+        const QString sPath = PathOf(QStringLiteral("controls.orv"));
+        XmlDocument oDoc = Parse(kWizardLayout);
+        QVERIFY(SetXMLValue(oDoc, PluginPaths::kVendor, value));
+        QVERIFY(SetXMLValue(oDoc, PluginPaths::kUrl, value, QStringLiteral("address")));
+        QCOMPARE(GetXMLValue(oDoc, PluginPaths::kVendor), kept);
+        SaveXML(oDoc, sPath);
+
+        QCOMPARE(StrictReaderError(sPath), QString());
+        XmlDocument oLoaded;
+        QVERIFY(LoadXMLFromFile(oLoaded, sPath));
+        QCOMPARE(GetXMLValue(oLoaded, PluginPaths::kVendor), kept);
+        QCOMPARE(GetXMLValue(oLoaded, PluginPaths::kUrl, QStringLiteral("address")), kept);
+    }
+
+    // Text is gathered without recursion; a document nested deeper than any
+    // plugin is refused with the reason, however it is stored.
+    void deepNesting_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("enveloped");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("at the limit") << kMaxElementDepth - 3 << true << true;
+        QTest::newRow("one level beyond") << kMaxElementDepth - 2 << true << false;
+        QTest::newRow("300,000 levels") << 300000 << true << false;
+        QTest::newRow("300,000 levels, plain") << 300000 << false << false;
+    }
+    void deepNesting()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, enveloped);
+        QFETCH(bool, loads);
+        const QString sPath = PathOf(QStringLiteral("deep.orv"));
+        QString sText = NestedVendor(depth);
+        if (enveloped)
+            MakeUnusable(sText);
+        QVERIFY(WriteTextFile(sPath, sText));
+        const QByteArray before = ReadBytes(sPath);
+
+        XmlDocument oDoc;
+        QString sError;
+        QCOMPARE(LoadXMLFromFile(oDoc, sPath, &sError), loads);
+        if (loads) {
+            QCOMPARE(GetXMLValue(oDoc, PluginPaths::kVendor), QStringLiteral("x"));
+        } else {
+            QVERIFY2(sError.contains(QStringLiteral("nested more than 1000 levels")), qPrintable(sError));
+            QVERIFY(!oDoc.first_child());
+            QCOMPARE(ReadBytes(sPath), before);
+        }
+    }
+
+    // The stored form of a converted plain file is printed without layout, so
+    // it grows with the file and not with the square of its depth; comments
+    // and processing instructions stay where they were.
+    void plainConversionKeepsTheContent()
+    {
+        const QString sPath = PathOf(QStringLiteral("nested-plain.orv"));
+        QString sNested;
+        for (int i = 0; i < 900; ++i)
+            sNested += u"<n>";
+        sNested += u"deep";
+        for (int i = 0; i < 900; ++i)
+            sNested += u"</n>";
+        const QString sPlain =
+            QStringLiteral("<?xml version=\"1.0\"?><!-- made by hand --><?orvane-note first?>"
+                           "<orvane><plugin><!-- vendor follows --><vendor>Acme</vendor>"
+                           "<description>d</description><interval>60</interval><extra>") +
+            sNested + QStringLiteral("</extra><?orvane-note inside?></plugin></orvane>");
+        WriteBytes(sPath, sPlain.toUtf8());
+
+        XmlDocument oDoc;
+        QVERIFY(LoadXMLFromFile(oDoc, sPath));
+        QString sStored = ReadFile(sPath);
+        MakeUsable(sStored);
+        QVERIFY2(sStored.size() <= sPlain.size() + 2, qPrintable(QString::number(sStored.size())));
+        QCOMPARE(sStored, sPlain);
+        XmlDocument oAgain;
+        QVERIFY(LoadXMLFromFile(oAgain, sPath));
+        QCOMPARE(GetXMLValue(oAgain, PluginPaths::kVendor), QStringLiteral("Acme"));
     }
 
     void windows1252PlainFileIsStoredAsUtf8()

@@ -38,6 +38,7 @@ private slots:
     void cleanup();
 
     void loadAllPlugins();
+    void leftoversOfInterruptedSavesGo();
     void activationNaming_data();
     void activationNaming();
     void activationEditsTheDocument();
@@ -122,6 +123,34 @@ void tst_PluginLibrary::loadAllPlugins()
     QVERIFY(PluginTreeWidget::IsActiveNode(f->oTree.FindNode(sPlainKey)));
     QCOMPARE(f->oLibrary.GetPluginByID(PluginLibrary::GetPluginIDFromKey(sPinnedKey)), cActive[1].get());
     QCOMPARE(PluginLibrary::GetPluginIDFromKey(sZeta), qint16(0));
+}
+
+// A program killed while it saved leaves "NAME.orv.XXXXXX" beside the
+// plugin; the next start removes it before it could load as a plugin of its
+// own, and leaves every other file alone.
+void tst_PluginLibrary::leftoversOfInterruptedSavesGo()
+{
+    const QString sActive = ActiveFolder();
+    const QString sPlugin = WritePluginFile(sActive, QStringLiteral("a.orv"), QStringLiteral("Plain"));
+    XmlDocument oStored;
+    QVERIFY(LoadXMLFromFile(oStored, sPlugin));
+    // What the save had written when the program died: all of it, its start, nothing.
+    SaveXML(oStored, sActive + u"a.orv.Xy12Zq");
+    WritePlugin(sActive + u"a.orv.0aB9cD", QStringLiteral("----- BEGIN ORVANE PL"));
+    WritePlugin(NotActiveFolder() + u"b.orv.QQQQQQ", QString());
+    // Not ours, or not of that shape.
+    WritePlugin(sActive + u"notes.orv.backup", QStringLiteral("my own notes"));
+    WritePlugin(sActive + u"a.orv.Xy12Z", QString());
+    WritePlugin(sActive + u"a.txt.Xy12Zq", QString());
+
+    f->oLibrary.LoadAllPlugins();
+
+    QCOMPARE(FilesIn(sActive),
+             QStringList({QStringLiteral("a.orv"), QStringLiteral("a.orv.Xy12Z"),
+                          QStringLiteral("a.txt.Xy12Zq"), QStringLiteral("notes.orv.backup")}));
+    QCOMPARE(FilesIn(NotActiveFolder()), QStringList());
+    QCOMPARE(f->oLibrary.ActivePlugins.size(), size_t(1));
+    QCOMPARE(f->oLibrary.ActivePlugins[0]->GetFilename(), sPlugin);
 }
 
 void tst_PluginLibrary::activationNaming_data()
@@ -246,7 +275,9 @@ void tst_PluginLibrary::activationWithoutFreeName()
 
     f->oLibrary.ActivatePlugin(sSource, false, false, {}, false);
 
-    QCOMPARE(f->oHost.cMessages, QStringList{u"Unable to import plugin:\n" + sSource});
+    QCOMPARE(f->oHost.cMessages,
+             QStringList{u"Unable to import plugin:\n" + sSource +
+                         u"\nThere is no free file name for it in the active plugins folder."});
     QCOMPARE(FilesIn(ActiveFolder()),
              QStringList({QStringLiteral("7.Weather.orv"), QStringLiteral("Weather.orv")}));
     QVERIFY(QFileInfo::exists(sSource));
@@ -283,7 +314,7 @@ void tst_PluginLibrary::chooseTargetPathTriesHundredNames()
 
 void tst_PluginLibrary::prepareActivation_data()
 {
-    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("content"); // "-" for no file at all
     QTest::addColumn<bool>("blank");
     QTest::addColumn<QString>("message"); // "%1" is the path
     QTest::addColumn<bool>("ok");
@@ -291,8 +322,27 @@ void tst_PluginLibrary::prepareActivation_data()
     QTest::newRow("fine") << PluginText(QStringLiteral("Weather"), QStringLiteral("<sticky>true</sticky>"))
                           << false << QString() << true;
     QTest::newRow("blank path") << QString() << true << QString() << false;
+    // The message keeps its text and says why on a line of its own.
     QTest::newRow("not a plugin") << QStringLiteral("<html>not a plugin</html>") << false
-                                  << QStringLiteral("Unable to import plugin:\n%1") << false;
+                                  << QStringLiteral("Unable to import plugin:\n%1\nThe plugin has no vendor.")
+                                  << false;
+    QTest::newRow("broken XML")
+        << QStringLiteral("<orvane>\r\n<plugin>\r\n<vendor>A</plugin>") << false
+        << QStringLiteral(
+               "Unable to import plugin:\n%1\nThe file is not a plugin: Start-end tags mismatch on line 3.")
+        << false;
+    QTest::newRow("missing file") << QStringLiteral("-") << false
+                                  << QStringLiteral("Unable to import plugin:\n%1\nThe file does not exist.")
+                                  << false;
+    QTest::newRow("empty file") << QString() << false
+                                << QStringLiteral("Unable to import plugin:\n%1\nThe file is empty.")
+                                << false;
+    QTest::newRow("no description") << PluginText(QStringLiteral("Weather"))
+                                           .remove(QStringLiteral("  <description>Weather</description>\r\n"))
+                                    << false
+                                    << QStringLiteral(
+                                           "Unable to import plugin:\n%1\nThe plugin has no description.")
+                                    << false;
     QTest::newRow("newer program") << PluginText(QStringLiteral("Weather"),
                                                  QStringLiteral("<version>3</version><version>2</version>"))
                                    << false
@@ -309,7 +359,8 @@ void tst_PluginLibrary::prepareActivation()
     QFETCH(bool, ok);
 
     const QString sPath = NotActiveFolder() + u"Weather.orv";
-    WritePlugin(sPath, content);
+    if (content != u"-")
+        WritePlugin(sPath, content);
     const PluginLibrary::ActivationOffer oOffer =
         f->oLibrary.PrepareActivation(blank ? QStringLiteral(" ") : sPath);
 

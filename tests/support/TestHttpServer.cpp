@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent)
 {
@@ -136,6 +137,10 @@ void TestHttpServer::OnReadyRead(QTcpSocket* pSocket)
 
 void TestHttpServer::Respond(QTcpSocket* pSocket, const Response& response)
 {
+    if (response.stream) {
+        StartStream(pSocket, response);
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
@@ -143,4 +148,54 @@ void TestHttpServer::Respond(QTcpSocket* pSocket, const Response& response)
     out += response.body;
     pSocket->write(out);
     pSocket->disconnectFromHost();
+}
+
+void TestHttpServer::StartStream(QTcpSocket* pSocket, const Response& response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+    for (const auto& [name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    pSocket->write(head);
+
+    // Kept small so that a client that stops reading stops the stream soon.
+    constexpr qint64 kRoom = 256 * 1024;
+    struct State {
+        qint64 lOffset = 0;
+        bool bEnded = false;
+    };
+    auto pState = std::make_shared<State>();
+    QPointer<QTcpSocket> guard(pSocket);
+    const auto stream = response.stream;
+    const bool bTimed = response.streamIntervalMs > 0;
+    auto feed = [this, guard, pState, stream, bTimed] {
+        while (guard && !pState->bEnded && guard->state() == QAbstractSocket::ConnectedState &&
+               guard->bytesToWrite() < kRoom) {
+            const QByteArray piece = stream(pState->lOffset);
+            if (piece.isEmpty()) {
+                pState->bEnded = true;
+                guard->disconnectFromHost();
+                return;
+            }
+            guard->write(piece);
+            pState->lOffset += piece.size();
+            lStreamedBytes += piece.size();
+            if (bTimed)
+                return;
+        }
+    };
+    connect(pSocket, &QTcpSocket::disconnected, this, [this, pState] {
+        if (!pState->bEnded) {
+            pState->bEnded = true;
+            ++iStreamsCutByClient;
+        }
+    });
+    if (bTimed) {
+        auto* pTimer = new QTimer(pSocket);
+        connect(pTimer, &QTimer::timeout, this, feed);
+        pTimer->start(response.streamIntervalMs);
+    } else {
+        connect(pSocket, &QTcpSocket::bytesWritten, this, feed);
+    }
+    feed();
 }

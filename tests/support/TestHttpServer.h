@@ -1,7 +1,8 @@
 #pragma once
 
 // A small HTTP/1.1 server for tests, bound to 127.0.0.1 only. Each path gets
-// a handler; a response can be delayed or never sent.
+// a handler; a response can be delayed, never sent, or streamed piece by
+// piece for as long as the client keeps reading.
 
 #include <QByteArray>
 #include <QHash>
@@ -32,6 +33,12 @@ public:
         QByteArray body;
         int delayMs = 0;          // answer this much later
         bool bNoResponse = false; // keep the connection open and never answer
+        // Instead of body: the body made as the client takes it, sent without
+        // a length and ended by closing the connection. Called with the number
+        // of body bytes sent so far; an empty piece ends the body. Pieces go
+        // out whenever the socket has room, or one per streamIntervalMs.
+        std::function<QByteArray(qint64 iOffset)> stream;
+        int streamIntervalMs = 0;
     };
     using Handler = std::function<Response(const Request&)>;
 
@@ -52,6 +59,10 @@ public:
                           const QByteArray& body);
 
     const QList<Request>& Requests() const { return cRequests; }
+    // Body bytes that streamed responses have handed to their sockets, and
+    // how many streams ended because the client went away before their end.
+    qint64 StreamedBytes() const { return lStreamedBytes; }
+    int StreamsCutByClient() const { return iStreamsCutByClient; }
     int RequestCount(const QByteArray& path) const;
     void ClearRequests() { cRequests.clear(); }
 
@@ -62,9 +73,12 @@ private:
     void OnNewConnection();
     void OnReadyRead(QTcpSocket* pSocket);
     void Respond(QTcpSocket* pSocket, const Response& response);
+    void StartStream(QTcpSocket* pSocket, const Response& response);
 
     QTcpServer oServer;
     QHash<QByteArray, Handler> cRoutes;
     QHash<QTcpSocket*, QByteArray> cBuffers;
     QList<Request> cRequests;
+    qint64 lStreamedBytes = 0;
+    int iStreamsCutByClient = 0;
 };

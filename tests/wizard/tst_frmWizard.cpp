@@ -15,7 +15,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -24,19 +23,6 @@
 #include <QTest>
 
 namespace {
-
-// Takes the place of the browser for local pages (the publishing page).
-class FileOpener : public QObject {
-    Q_OBJECT
-
-public:
-    FileOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~FileOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> cOpened;
-
-public slots:
-    void open(const QUrl& oUrl) { cOpened.append(oUrl); }
-};
 
 // A window of the next wizard windows' kind, to see the wizard close it.
 class frmFind : public QWidget {
@@ -860,7 +846,7 @@ void tst_frmWizard::failuresWhileSaving()
     Title(pWizard, QStringLiteral("Acme"), QStringLiteral("News"));
     pWizard->ShowStep(6);
     Part<QCheckBox>(pWizard, "chkPublish")->setChecked(true);
-    FileOpener oBrowser;
+    BrowserRecorder oBrowser;
     {
         MessageBoxDriver oDriver(QMessageBox::Ok);
         Finish(pWizard, true);
@@ -875,7 +861,7 @@ void tst_frmWizard::failuresWhileSaving()
 
 void tst_frmWizard::activationAndPublishing()
 {
-    FileOpener oBrowser;
+    BrowserRecorder oBrowser;
     Title(pWizard, QStringLiteral("Acme \"Best\""), QStringLiteral("News"));
     pWizard->ShowStep(6);
     Part<QCheckBox>(pWizard, "chkPublish")->setChecked(true);

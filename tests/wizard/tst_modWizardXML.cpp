@@ -26,7 +26,8 @@ void tst_modWizardXML::valuesReadBackUnchanged_data()
                                           << "&amp;amp;";
     QTest::newRow("line breaks and tabs") << "a\r\nb\tc\rd\ne"
                                           << "a&#13;&#10;b&#9;c&#13;d&#10;e";
-    QTest::newRow("other control characters") << QStringLiteral("x\x01y\x1fz") << "x&#1;y&#31;z";
+    // What XML 1.0 cannot hold in any form is left out.
+    QTest::newRow("other control characters") << QStringLiteral("x\x01y\x1fz\x00") << "xyz";
     QTest::newRow("outside ASCII") << "é € 日本 𝄞"
                                    << "é € 日本 𝄞";
     QTest::newRow("blanks at the ends") << "  a  "
@@ -41,8 +42,8 @@ void tst_modWizardXML::valuesReadBackUnchanged()
     XmlDocument oDoc;
     const QString sText = WizardXMLText(value);
     QVERIFY(LoadXMLText(oDoc, u"<a v=\"" + sText + u"\">" + sText + u"</a>"));
-    QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//a"), QStringLiteral("v")), value);
-    QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//a")), value);
+    QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//a"), QStringLiteral("v")), RemoveNonXMLCharacters(value));
+    QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//a")), RemoveNonXMLCharacters(value));
 }
 
 void tst_modWizardXML::markersReadBackUnchanged_data()

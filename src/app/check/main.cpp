@@ -65,6 +65,7 @@ bool SavedRememberPreviousValue()
 
 struct CheckOutcome {
     bool bLoaded = false;
+    QString sLoadError;
     bool bAlert = false;
     QString sTitle;
     QList<AlertRecord::Item> cItems;
@@ -77,8 +78,10 @@ CheckOutcome CheckPlugin(EngineContext& oContext, const QString& sFile)
 {
     CheckOutcome oOutcome;
     clsPlugin oPlugin(oContext);
-    if (!oPlugin.LoadPluginFromFile(sFile))
+    if (!oPlugin.LoadPluginFromFile(sFile)) {
+        oOutcome.sLoadError = oPlugin.LoadError();
         return oOutcome;
+    }
     oOutcome.bLoaded = true;
     oOutcome.sTitle = oPlugin.GetTitle();
 
@@ -147,6 +150,7 @@ int main(int argc, char* argv[])
             QJsonObject oJson{{QStringLiteral("file"), sFile}};
             if (!oOutcome.bLoaded) {
                 oJson.insert(QStringLiteral("error"), QStringLiteral("not a valid plugin"));
+                oJson.insert(QStringLiteral("cause"), oOutcome.sLoadError);
             } else {
                 QJsonArray cItems;
                 for (const AlertRecord::Item& oItem : oOutcome.cItems)
@@ -167,7 +171,7 @@ int main(int argc, char* argv[])
         if (cFiles.size() > 1)
             out << "== " << sFile << " ==\n";
         if (!oOutcome.bLoaded) {
-            err << sFile << ": not a valid plugin\n";
+            err << sFile << ": not a valid plugin\n" << oOutcome.sLoadError << '\n';
         } else if (!oOutcome.bAlert) {
             out << "No update\n";
         } else {
