@@ -81,8 +81,13 @@ void OrvaneProgram::ProcessCommandLine(const QString& sCommand)
 {
     if (!pMain)
         return;
-    for (const QString& sToken : SplitCommandLine(sCommand))
+    for (const QString& sToken : SplitCommandLine(sCommand)) {
+        // A token's message box lets events run; the program may have been
+        // told to end meanwhile.
+        if (bProgramEnding)
+            return;
         pMain->OpenActivatePluginDialog(sToken, true, false);
+    }
 }
 
 void OrvaneProgram::HandOverReceived(const QString& sText)
