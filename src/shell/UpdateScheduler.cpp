@@ -113,9 +113,9 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
         // The cycle let events run: pPlugin is not to be trusted from here on.
         pPlugin = nullptr;
         if (oResult.oAlertWindow)
-            cProduced.push_back({std::move(oResult.oAlertWindow), nullptr, iID});
-        else if (oResult.pQuestionsForm)
-            cProduced.push_back({nullptr, oResult.pQuestionsForm, iID});
+            cProduced.push_back({std::move(oResult.oAlertWindow), false, iID});
+        else if (oResult.bQuestionsOpened)
+            cProduced.push_back({nullptr, true, iID});
     }
 
     PresentProduced(cProduced);
@@ -133,11 +133,12 @@ void UpdateScheduler::PresentProduced(std::vector<ProducedWindow>& cProduced)
     for (ProducedWindow& oProduced : cProduced) {
         if (oProduced.oAlertWindow) {
             oView.PresentAlert(std::move(oProduced.oAlertWindow));
-        } else if (oProduced.pQuestionsForm) {
-            // The dialog lives as long as its plugin keeps its questions open.
+        } else if (oProduced.bQuestions) {
+            // Showing an alert may have let events run: the plugin and its
+            // dialog are looked up afresh for each window.
             const clsPlugin* pPlugin = oLibrary.GetPluginByID(oProduced.iPluginID);
-            if (pPlugin && pPlugin->bInputFormActive)
-                oView.PresentQuestions(oProduced.pQuestionsForm);
+            if (QuestionsForm* pForm = pPlugin ? pPlugin->PendingInputForm() : nullptr)
+                oView.PresentQuestions(pForm);
         }
     }
     cProduced.clear();

@@ -83,9 +83,9 @@ CheckOutcome CheckPlugin(EngineContext& oContext, const QString& sFile)
     oOutcome.sTitle = oPlugin.GetTitle();
 
     UpdateResult oResult = oPlugin.Update(true, false);
-    if (oResult.pQuestionsForm) {
-        oResult.pQuestionsForm->Initialize(false, false);
-        oResult.pQuestionsForm->Ok();
+    if (QuestionsForm* pForm = oResult.bQuestionsOpened ? oPlugin.PendingInputForm() : nullptr) {
+        pForm->Initialize(false, false);
+        pForm->Ok();
         oResult = oPlugin.Update(true, false);
     }
     if (auto* pAlert = dynamic_cast<AlertRecord*>(oResult.oAlertWindow.get())) {
