@@ -166,8 +166,10 @@ bool UpdateScheduler::DeferDeactivation(qint16 iPluginID)
 void UpdateScheduler::SetMyStatus(bool bNewHere)
 {
     bHere = bNewHere;
-    oView.ShowStatus(bHere);
+    // The status text first: it goes to the tray's tool tip as well, which
+    // puts the Here picture in; the status's own picture comes after it.
     oView.SetStatusText(bHere ? QStringLiteral("Ready") : QStringLiteral("Disabled"));
+    oView.ShowStatus(bHere);
 }
 
 void UpdateScheduler::SetMyUpdateStyle(int iStyle)

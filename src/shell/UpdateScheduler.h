@@ -24,7 +24,7 @@ class SchedulerView {
 public:
     virtual ~SchedulerView() = default;
     // The status menu's check, the status labels and the tray icon. The
-    // status text ("Ready" or "Disabled") follows through SetStatusText.
+    // status text ("Ready" or "Disabled") comes before, through SetStatusText.
     virtual void ShowStatus(bool bHere) = 0;
     // The style label and the style menu's check, for 0, 1 and 2.
     virtual void ShowUpdateStyle(int iStyle) = 0;

@@ -4,10 +4,12 @@
 #include "MessageBoxDriver.h"
 #include "PluginTreeWidget.h"
 #include "ScreenTwips.h"
+#include "TrayCommands.h"
 #include "frmActivatePlugin.h"
 #include "frmMain.h"
 #include "frmOrvane.h"
 #include "frmStickyOrvane.h"
+#include "frmTray.h"
 #include "modConfiguration.h"
 #include "modOrvane.h"
 #include "modXMLUtilities.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -31,6 +34,28 @@ namespace {
 class UnknownIdle : public IdleSource {
 public:
     qint64 MillisecondsSinceLastInput() const override { return -1; }
+};
+
+// The user's hands on keyboard and mouse, as the test says.
+class SettableIdle : public IdleSource {
+public:
+    explicit SettableIdle(qint64& lMilliseconds) : lMilliseconds(lMilliseconds) {}
+    qint64 MillisecondsSinceLastInput() const override { return lMilliseconds; }
+
+private:
+    qint64& lMilliseconds;
+};
+
+// The tray menu's commands go nowhere here.
+class NoCommands : public TrayCommands {
+public:
+    QList<PluginEntry> ActivePluginEntries() const override { return {}; }
+    void GoHomePage() override {}
+    void GoFindMorePlugins() override {}
+    void OpenGoURL(qint16) override {}
+    void RunPlugins(qint16) override {}
+    void OpenMainWindow() override {}
+    void ExitProgram() override {}
 };
 
 QString PluginText(const QString& sVendor, const QString& sDescription, bool bSticky)
@@ -73,6 +98,7 @@ private slots:
     void placementFromTheStoredValues_data();
     void placementFromTheStoredValues();
     void statusAndStyleShowEverywhere();
+    void trayIconFollowsTheStatus();
     void hideParksAndShowReturns();
     void tooLowForTheTree();
     void escapeAndCloseBoxHide();
@@ -223,6 +249,60 @@ void tst_frmMain::statusAndStyleShowEverywhere()
         QCOMPARE(pTree->NodePicture(sAuction), QString::fromLatin1(oCase.sAuctionPicture));
         QCOMPARE(pTree->NodePicture(sWeather), QString::fromLatin1(oCase.sWeatherPicture));
     }
+}
+
+void tst_frmMain::trayIconFollowsTheStatus()
+{
+    // The main window and the tray show one status: the label, the status
+    // text, the tray's tool tip and its picture, whichever way the status
+    // came about.
+    NoCommands oCommands;
+    frmTray oTray(oCommands);
+    qint64 lIdleMilliseconds = 0;
+    modConfiguration::WriteConfigValue(QStringLiteral("Status"), 0);
+    oMain = std::make_unique<frmMain>(std::make_unique<SettableIdle>(lIdleMilliseconds));
+    oMain->SetTray(&oTray);
+    const auto oLetGo = qScopeGuard([this] { oMain.reset(); });
+    oMain->Load();
+
+    const auto* pStatus = oMain->findChild<QLabel*>(QStringLiteral("lblOutMyStatus"));
+    const auto trayPicture = [&] {
+        return oTray.Icon()->icon().pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage oHere = TrayStatusPicture(true, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage oAway = TrayStatusPicture(false, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(oHere != oAway);
+    const auto shows = [&](bool bHere) {
+        return pStatus->text() == (bHere ? u"Here" : u"Away") &&
+               oTray.ToolTip() == (bHere ? u"Orvane - Ready" : u"Orvane - Disabled") &&
+               oTray.ShowsHerePicture() == bHere && trayPicture() == (bHere ? oHere : oAway);
+    };
+
+    // The stored status, read at start.
+    QVERIFY(shows(false));
+
+    // Chosen from the status menu.
+    oMain->StatusMenu()->actions().at(0)->trigger();
+    QVERIFY(shows(true));
+    oMain->StatusMenu()->actions().at(1)->trigger();
+    QVERIFY(shows(false));
+
+    // A plugin run by hand while Away shows Here while it works; its end puts
+    // the status back.
+    const qint16 iPluginID = oMain->Library().ActivePlugins.front()->iPluginID;
+    oMain->Scheduler().Update(true, iPluginID);
+    QVERIFY(shows(false));
+
+    // The idle monitor, there and back.
+    oMain->StatusMenu()->actions().at(0)->trigger();
+    oMain->SetIdleSeconds(60);
+    lIdleMilliseconds = 61'000;
+    oMain->Scheduler().Tick();
+    QVERIFY(oMain->Scheduler().bSetAsAwayByIdleMonitor);
+    QVERIFY(shows(false));
+    lIdleMilliseconds = 0;
+    oMain->Scheduler().Tick();
+    QVERIFY(shows(true));
 }
 
 void tst_frmMain::hideParksAndShowReturns()
