@@ -8,7 +8,9 @@
 #include "frmOptions.h"
 #include "frmTray.h"
 #include "modCommandLine.h"
+#include "modConfiguration.h"
 #include "modOrvane.h"
+#include "modUtilitiesUi.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -19,7 +21,10 @@ OrvaneProgram::OrvaneProgram() = default;
 
 OrvaneProgram::~OrvaneProgram()
 {
-    // The main window goes before the tray it reports to.
+    modConfiguration::SetMessageHandler({});
+    // The debug window watches the main window, which goes before the tray
+    // it reports to.
+    delete pDebug;
     pMain.reset();
     pTray.reset();
 }
@@ -49,11 +54,12 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
 
     pMain = std::make_unique<frmMain>();
     pMain->SetTray(pTray.get());
+    modConfiguration::SetMessageHandler([this](const QString& sText) { ConfigurationNotSaved(sText); });
     connect(pMain.get(), &frmMain::optionsRequested, this, [this] { ShowOptionsDialog(pMain.get()); });
     connect(pMain.get(), &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
     pMain->Load();
     if (kDebugBuild) {
-        auto* pDebug = new frmDebug(pMain->UpdateTimer(), pMain->Idle(), [this] { return bProgramEnding; });
+        pDebug = new frmDebug(pMain->UpdateTimer(), pMain->Idle(), [this] { return bProgramEnding; });
         pDebug->setAttribute(Qt::WA_DeleteOnClose);
         pDebug->show();
     }
@@ -125,6 +131,24 @@ void OrvaneProgram::ExitProgram()
     if (pTray)
         pTray->ShellTrayDelete();
     QCoreApplication::quit();
+}
+
+void OrvaneProgram::ConfigurationNotSaved(const QString& sText)
+{
+    // Reported from inside a save, which runs inside other handlers (a
+    // dialog's button, an alert being shown, the main window closing): the
+    // box waits until they are done rather than run their events under them.
+    // A save fails for each of its values alike; the user hears of it once.
+    if (bConfigurationMessageWaiting)
+        return;
+    bConfigurationMessageWaiting = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, sText] {
+            ::ShowMessage(sText, pMain && pMain->isVisible() ? pMain.get() : nullptr);
+            bConfigurationMessageWaiting = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void OrvaneProgram::ShowAbout()

@@ -7,9 +7,11 @@
 #include "TrayCommands.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
+class frmDebug;
 class frmMain;
 class frmTray;
 class SingleInstance;
@@ -44,10 +46,16 @@ public:
 
 private:
     void HandOverReceived(const QString& sText);
+    // "Unable to save configuration", shown once the save that failed is over.
+    void ConfigurationNotSaved(const QString& sText);
     void ShowAbout();
 
     std::unique_ptr<SingleInstance> oInstance;
     std::unique_ptr<frmTray> pTray;
     std::unique_ptr<frmMain> pMain;
+    // Reads the main window's timer and idle monitor; it closes by itself
+    // only when the user closes it.
+    QPointer<frmDebug> pDebug;
     bool bTrayIconAdded = false;
+    bool bConfigurationMessageWaiting = false;
 };
