@@ -107,6 +107,7 @@ private slots:
     void doubleClickNeedsASteadyPointer();
     void rightButtonOpensTheNodesMenu();
     void secondStickyAlertMovesIntoTheOpenWindow();
+    void failedDeactivationShowsOneBox();
 
 private:
     QString sActive;
@@ -491,6 +492,39 @@ void tst_frmMain::secondStickyAlertMovesIntoTheOpenWindow()
     QCOMPARE(iVisible, 1);
     QCOMPARE(modOrvane::FindVisibleStickyWindow(7), pOpen);
     QCOMPARE(pOpen->Items().first().sText, QStringLiteral("12"));
+}
+
+void tst_frmMain::failedDeactivationShowsOneBox()
+{
+    // An expired plugin whose file cannot move: every pass finds it expired
+    // and tries again. One box tells the user, however many passes come,
+    // also while that box is still open.
+    const QString sExpired = sActive + QStringLiteral("expired.orv");
+    WriteText(sExpired, PluginText(QStringLiteral("Old"), QStringLiteral("Offer"), false)
+                            .replace(QStringLiteral("<sticky>"),
+                                     QStringLiteral("<finalUpdate>1000000000</finalUpdate>\r\n  <sticky>")));
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdle>());
+    oMain->Load();
+    const auto restoreFolder = qScopeGuard([this] {
+        QFile::remove(sNotActive.chopped(1));
+        QDir().mkpath(sNotActive);
+    });
+    QVERIFY(QDir(sNotActive).removeRecursively());
+    QFile oBlocker(sNotActive.chopped(1));
+    QVERIFY(oBlocker.open(QIODevice::WriteOnly));
+    oBlocker.close();
+
+    int iPassesWhileOpen = 0;
+    MessageBoxDriver oDriver(QMessageBox::Ok, [&] {
+        for (; iPassesWhileOpen < 3; ++iPassesWhileOpen)
+            oMain->Scheduler().Update(false, 0);
+    });
+    oMain->Scheduler().Update(false, 0);
+    QCOMPARE(iPassesWhileOpen, 3);
+    oMain->Scheduler().Update(false, 0);
+    oMain->Scheduler().Update(false, 0);
+    QCOMPARE(oDriver.texts(), QStringList{u"Unable to deactivate plugin:\n" + sExpired});
+    QVERIFY(QFile::exists(sExpired));
 }
 
 QTEST_MAIN(tst_frmMain)

@@ -12,6 +12,8 @@ MessageBoxDriver::MessageBoxDriver(QMessageBox::StandardButton answer, std::func
     m_timer.setInterval(10);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Poll(); });
     m_timer.start();
+    m_nestedTimer.setInterval(10);
+    QObject::connect(&m_nestedTimer, &QTimer::timeout, &m_nestedTimer, [this] { Poll(); });
 }
 
 void MessageBoxDriver::Poll()
@@ -21,7 +23,9 @@ void MessageBoxDriver::Poll()
         return;
     if (m_fnWhileOpen && !m_bInWhileOpen) {
         m_bInWhileOpen = true;
+        m_nestedTimer.start();
         m_fnWhileOpen();
+        m_nestedTimer.stop();
         m_bInWhileOpen = false;
         if (!pBox || !pBox->isVisible())
             return;

@@ -37,6 +37,9 @@ private:
     void Poll();
 
     QTimer m_timer;
+    // A timer does not fire again while its own handler runs: the boxes
+    // that open while fnWhileOpen runs are answered by a second one.
+    QTimer m_nestedTimer;
     QMessageBox::StandardButton m_answer;
     Seen m_seen;
     int m_iAnswered = 0;
