@@ -236,6 +236,7 @@ void LoadConfiguration()
     settings.HistorySize = ReadConfigValue(QStringLiteral("HistorySize"));
     if (settings.HistorySize <= 0)
         settings.HistorySize = 5;
+    settings.HistorySize = std::min(settings.HistorySize, kMaxHistorySize);
     settings.OrvaneStyle = ReadConfigValue(QStringLiteral("OrvaneStyle"));
     host.SetMyStatusHere(IsConfigValueTrue(QStringLiteral("Status")));
     settings.RememberPreviousValue = IsConfigValueTrue(QStringLiteral("RememberPreviousValue"));

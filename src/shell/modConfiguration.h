@@ -32,6 +32,11 @@ inline constexpr int kStyleSticky = 1;
 inline constexpr int kStyleMixed = 2;
 inline constexpr int kHistoryShowAgain = 1;
 inline constexpr int kHistoryOpenPage = 2;
+// The sizes the tray history takes. Each entry is a menu item and a hidden
+// alert window laid out at start, so a size typed by mistake must never
+// reach the history as it is.
+inline constexpr int kMinHistorySize = 1;
+inline constexpr int kMaxHistorySize = 100;
 
 // In-memory settings; other parts read them directly.
 struct Settings {
