@@ -3,6 +3,7 @@
 #include "AlertItemsGrid.h"
 #include "PictureBoxWidget.h"
 #include "ScreenTwips.h"
+#include "WindowFrame.h"
 #include "modConfiguration.h"
 #include "modHttp.h"
 #include "modOrvane.h"
@@ -32,6 +33,8 @@ frmStickyOrvane::frmStickyOrvane(QNetworkAccessManager& oTransfer)
 {
     setObjectName(QStringLiteral("frmStickyOrvane"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Fixed size: close and minimise boxes, no maximise box.
+    KeepFixedFrame(this, true, true);
 
     picLogo->MoveToTwips(120, 120);
     picSponsor->MoveToTwips(120, 120);
