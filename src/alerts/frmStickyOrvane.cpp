@@ -7,7 +7,6 @@
 #include "modConfiguration.h"
 #include "modHttp.h"
 #include "modOrvane.h"
-#include "modUtilities.h"
 #include "modXPTheme.h"
 
 #include <QApplication>
@@ -59,11 +58,6 @@ frmStickyOrvane::frmStickyOrvane(QNetworkAccessManager& oTransfer)
 
     ApplyButtonTheme(this);
     WatchClicks({statBar});
-}
-
-QString frmStickyOrvane::PrepareValue(const QString& sValue) const
-{
-    return NormalizeLineBreaks(sValue);
 }
 
 void frmStickyOrvane::TitleChanged()

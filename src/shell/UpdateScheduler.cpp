@@ -59,14 +59,7 @@ void UpdateScheduler::Tick()
 
 bool UpdateScheduler::FillsStickyWindow(bool bPluginSticky) const
 {
-    switch (iUpdateStyle) {
-    case modConfiguration::kStyleMixed:
-        return bPluginSticky;
-    case modConfiguration::kStyleSticky:
-        return true;
-    default:
-        return false;
-    }
+    return modConfiguration::UsesStickyWindow(iUpdateStyle, bPluginSticky);
 }
 
 void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)

@@ -131,6 +131,18 @@ bool PlatformSetAutostart(bool bEnabled)
 
 } // namespace
 
+bool UsesStickyWindow(int iUpdateStyle, bool bPluginSticky)
+{
+    switch (iUpdateStyle) {
+    case kStyleMixed:
+        return bPluginSticky;
+    case kStyleSticky:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Settings& Current()
 {
     static Settings settings;

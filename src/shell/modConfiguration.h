@@ -38,6 +38,11 @@ inline constexpr int kHistoryOpenPage = 2;
 inline constexpr int kMinHistorySize = 1;
 inline constexpr int kMaxHistorySize = 100;
 
+// Whether a plugin's alert fills a sticky window under an update style: with
+// Mixed the plugin's own flag decides; a style the program does not know
+// counts as Animated.
+bool UsesStickyWindow(int iUpdateStyle, bool bPluginSticky);
+
 // In-memory settings; other parts read them directly.
 struct Settings {
     bool HistoryEnabled = true;
