@@ -7,6 +7,7 @@
 #include "../engine/EngineFixture.h"
 #include "MessageBoxDriver.h"
 #include "TestHttpServer.h"
+#include "TestIdleSources.h"
 #include "frmInput.h"
 #include "frmMain.h"
 #include "modConfiguration.h"
@@ -22,11 +23,6 @@
 #include <QTest>
 
 namespace {
-
-class UnknownIdle : public IdleSource {
-public:
-    qint64 MillisecondsSinceLastInput() const override { return -1; }
-};
 
 // A plugin of sVendor that asks for its user name when sAsk is set.
 QString PluginWithQuestion(const QString& sVendor, const QString& sUrl, bool bAsk, const QString& sLogo = {},
@@ -113,7 +109,7 @@ void tst_PluginQuestions::cleanup()
 
 void tst_PluginQuestions::Start()
 {
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdle>());
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
     oMain->Context().Now = [this] { return dNow; };
     oMain->Load();
 }

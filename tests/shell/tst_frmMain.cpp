@@ -4,6 +4,7 @@
 #include "MessageBoxDriver.h"
 #include "PluginTreeWidget.h"
 #include "ScreenTwips.h"
+#include "TestIdleSources.h"
 #include "TrayCommands.h"
 #include "frmActivatePlugin.h"
 #include "frmMain.h"
@@ -29,22 +30,6 @@
 #include <QTreeWidgetItem>
 
 namespace {
-
-// The user never touched keyboard or mouse as far as this source knows.
-class UnknownIdle : public IdleSource {
-public:
-    qint64 MillisecondsSinceLastInput() const override { return -1; }
-};
-
-// The user's hands on keyboard and mouse, as the test says.
-class SettableIdle : public IdleSource {
-public:
-    explicit SettableIdle(qint64& lMilliseconds) : lMilliseconds(lMilliseconds) {}
-    qint64 MillisecondsSinceLastInput() const override { return lMilliseconds; }
-
-private:
-    qint64& lMilliseconds;
-};
 
 // The tray menu's commands go nowhere here.
 class NoCommands : public TrayCommands {
@@ -139,7 +124,7 @@ void tst_frmMain::init()
               PluginText(QStringLiteral("News"), QStringLiteral("Headlines"), false));
     WriteText(sNotActive + QStringLiteral("broken.orv"), QStringLiteral("not a plugin"));
 
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdle>());
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
     oMain->Load();
 }
 
@@ -195,7 +180,7 @@ void tst_frmMain::placementFromTheStoredValues()
     modConfiguration::WriteConfigValue(QStringLiteral("WindowY"), oStored.y());
     modConfiguration::WriteConfigValue(QStringLiteral("WindowW"), oStored.width());
     modConfiguration::WriteConfigValue(QStringLiteral("WindowH"), oStored.height());
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdle>());
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
     oMain->Load();
 
     // The window's frame counts in the stored size: 90 twips across, 360
@@ -261,7 +246,7 @@ void tst_frmMain::trayIconFollowsTheStatus()
     frmTray oTray(oCommands);
     qint64 lIdleMilliseconds = 0;
     modConfiguration::WriteConfigValue(QStringLiteral("Status"), 0);
-    oMain = std::make_unique<frmMain>(std::make_unique<SettableIdle>(lIdleMilliseconds));
+    oMain = std::make_unique<frmMain>(std::make_unique<SettableIdleSource>(lIdleMilliseconds));
     oMain->SetTray(&oTray);
     const auto oLetGo = qScopeGuard([this] { oMain.reset(); });
     oMain->Load();
@@ -503,7 +488,7 @@ void tst_frmMain::failedDeactivationShowsOneBox()
     WriteText(sExpired, PluginText(QStringLiteral("Old"), QStringLiteral("Offer"), false)
                             .replace(QStringLiteral("<sticky>"),
                                      QStringLiteral("<finalUpdate>1000000000</finalUpdate>\r\n  <sticky>")));
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdle>());
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
     oMain->Load();
     const auto restoreFolder = qScopeGuard([this] {
         QFile::remove(sNotActive.chopped(1));
