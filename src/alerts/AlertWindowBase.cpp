@@ -36,14 +36,7 @@ AlertWindowBase::AlertWindowBase(QNetworkAccessManager& oTransfer, const QSize& 
 
 void AlertWindowBase::AddItem(const QString& sName, const QString& sValue, int iPosition)
 {
-    QString sShown = sValue;
-    sShown.remove(u'\t');
-    flxGrid->AddItem(sName, PrepareValue(sShown), iPosition);
-}
-
-QString AlertWindowBase::PrepareValue(const QString& sValue) const
-{
-    return sValue;
+    flxGrid->AddItem(sName, ShownAlertValue(sValue, IsSticky()), iPosition);
 }
 
 int AlertWindowBase::numberOfItems() const

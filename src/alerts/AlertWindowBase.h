@@ -63,9 +63,6 @@ public:
 protected:
     AlertWindowBase(QNetworkAccessManager& oTransfer, const QSize& oLogoTwips, Qt::WindowFlags flags);
 
-    // A popup keeps the value's line breaks as they are; the sticky window
-    // makes every kind of line break CR LF.
-    virtual QString PrepareValue(const QString& sValue) const;
     virtual void TitleChanged() = 0;
     // A mouse button came up over the window or one of its parts.
     virtual void ContentClicked(Qt::MouseButton button) = 0;

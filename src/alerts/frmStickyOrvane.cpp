@@ -3,10 +3,10 @@
 #include "AlertItemsGrid.h"
 #include "PictureBoxWidget.h"
 #include "ScreenTwips.h"
+#include "WindowFrame.h"
 #include "modConfiguration.h"
 #include "modHttp.h"
 #include "modOrvane.h"
-#include "modUtilities.h"
 #include "modXPTheme.h"
 
 #include <QApplication>
@@ -32,6 +32,8 @@ frmStickyOrvane::frmStickyOrvane(QNetworkAccessManager& oTransfer)
 {
     setObjectName(QStringLiteral("frmStickyOrvane"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Fixed size: close and minimise boxes, no maximise box.
+    KeepFixedFrame(this, true, true);
 
     picLogo->MoveToTwips(120, 120);
     picSponsor->MoveToTwips(120, 120);
@@ -56,11 +58,6 @@ frmStickyOrvane::frmStickyOrvane(QNetworkAccessManager& oTransfer)
 
     ApplyButtonTheme(this);
     WatchClicks({statBar});
-}
-
-QString frmStickyOrvane::PrepareValue(const QString& sValue) const
-{
-    return NormalizeLineBreaks(sValue);
 }
 
 void frmStickyOrvane::TitleChanged()

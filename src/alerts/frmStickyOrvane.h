@@ -27,7 +27,6 @@ public:
     void TransferDataFrom(const frmStickyOrvane& frmNewData);
 
 protected:
-    QString PrepareValue(const QString& sValue) const override;
     void TitleChanged() override;
     void ContentClicked(Qt::MouseButton button) override;
 

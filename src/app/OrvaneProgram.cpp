@@ -10,6 +10,7 @@
 #include "frmTray.h"
 #include "frmWizard.h"
 #include "modCommandLine.h"
+#include "modConfiguration.h"
 #include "modHttp.h"
 #include "modOrvane.h"
 #include "modUtilitiesUi.h"
@@ -24,14 +25,17 @@ OrvaneProgram::OrvaneProgram() = default;
 
 OrvaneProgram::~OrvaneProgram()
 {
-    // The wizard saves into the main window's library: it goes first. The
-    // main window goes before the tray it reports to.
+    modConfiguration::SetMessageHandler({});
+    // The wizard saves into the main window's library and the debug window
+    // watches the main window: they go first. The main window goes before the
+    // tray it reports to.
     const auto cWindows = QApplication::topLevelWidgets();
     for (QWidget* pWindow : cWindows) {
         if (qobject_cast<frmWizard*>(pWindow))
             delete pWindow;
     }
     oWizardHost.reset();
+    delete pDebug;
     pMain.reset();
     pTray.reset();
 }
@@ -66,13 +70,14 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
 
     pMain = std::make_unique<frmMain>();
     pMain->SetTray(pTray.get());
+    modConfiguration::SetMessageHandler([this](const QString& sText) { ConfigurationNotSaved(sText); });
     connect(pMain.get(), &frmMain::optionsRequested, this, [this] { ShowOptionsDialog(pMain.get()); });
     connect(pMain.get(), &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
     oWizardHost = std::make_unique<LibraryWizardHost>(pMain->Library(), pMain.get());
     connect(pMain.get(), &frmMain::createNewPluginRequested, this, &OrvaneProgram::OpenWizard);
     pMain->Load();
     if (kDebugBuild) {
-        auto* pDebug = new frmDebug(pMain->UpdateTimer(), pMain->Idle(), [this] { return bProgramEnding; });
+        pDebug = new frmDebug(pMain->UpdateTimer(), pMain->Idle(), [this] { return bProgramEnding; });
         pDebug->setAttribute(Qt::WA_DeleteOnClose);
         pDebug->show();
     }
@@ -100,8 +105,13 @@ void OrvaneProgram::ProcessCommandLine(const QString& sCommand)
 {
     if (!pMain)
         return;
-    for (const QString& sToken : SplitCommandLine(sCommand))
+    for (const QString& sToken : SplitCommandLine(sCommand)) {
+        // A token's message box lets events run; the program may have been
+        // told to end meanwhile.
+        if (bProgramEnding)
+            return;
         pMain->OpenActivatePluginDialog(sToken, true, false);
+    }
 }
 
 void OrvaneProgram::HandOverReceived(const QString& sText)
@@ -146,6 +156,24 @@ frmWizard* OrvaneProgram::OpenWizard()
     if (!pMain || !oWizardHost || bProgramEnding)
         return nullptr;
     return frmWizard::Open(*oWizardHost);
+}
+
+void OrvaneProgram::ConfigurationNotSaved(const QString& sText)
+{
+    // Reported from inside a save, which runs inside other handlers (a
+    // dialog's button, an alert being shown, the main window closing): the
+    // box waits until they are done rather than run their events under them.
+    // A save fails for each of its values alike; the user hears of it once.
+    if (bConfigurationMessageWaiting)
+        return;
+    bConfigurationMessageWaiting = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, sText] {
+            ::ShowMessage(sText, pMain && pMain->isVisible() ? pMain.get() : nullptr);
+            bConfigurationMessageWaiting = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void OrvaneProgram::ShowAbout()

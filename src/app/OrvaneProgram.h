@@ -7,9 +7,11 @@
 #include "TrayCommands.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
+class frmDebug;
 class frmMain;
 class frmTray;
 class frmWizard;
@@ -49,6 +51,8 @@ public:
 
 private:
     void HandOverReceived(const QString& sText);
+    // "Unable to save configuration", shown once the save that failed is over.
+    void ConfigurationNotSaved(const QString& sText);
     void ShowAbout();
 
     std::unique_ptr<SingleInstance> oInstance;
@@ -56,5 +60,9 @@ private:
     std::unique_ptr<frmMain> pMain;
     // New plugins from the wizard join the main window's library.
     std::unique_ptr<WizardHost> oWizardHost;
+    // Reads the main window's timer and idle monitor; it closes by itself
+    // only when the user closes it.
+    QPointer<frmDebug> pDebug;
     bool bTrayIconAdded = false;
+    bool bConfigurationMessageWaiting = false;
 };

@@ -131,6 +131,18 @@ bool PlatformSetAutostart(bool bEnabled)
 
 } // namespace
 
+bool UsesStickyWindow(int iUpdateStyle, bool bPluginSticky)
+{
+    switch (iUpdateStyle) {
+    case kStyleMixed:
+        return bPluginSticky;
+    case kStyleSticky:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Settings& Current()
 {
     static Settings settings;
@@ -236,6 +248,7 @@ void LoadConfiguration()
     settings.HistorySize = ReadConfigValue(QStringLiteral("HistorySize"));
     if (settings.HistorySize <= 0)
         settings.HistorySize = 5;
+    settings.HistorySize = std::min(settings.HistorySize, kMaxHistorySize);
     settings.OrvaneStyle = ReadConfigValue(QStringLiteral("OrvaneStyle"));
     host.SetMyStatusHere(IsConfigValueTrue(QStringLiteral("Status")));
     settings.RememberPreviousValue = IsConfigValueTrue(QStringLiteral("RememberPreviousValue"));

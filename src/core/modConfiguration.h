@@ -32,6 +32,16 @@ inline constexpr int kStyleSticky = 1;
 inline constexpr int kStyleMixed = 2;
 inline constexpr int kHistoryShowAgain = 1;
 inline constexpr int kHistoryOpenPage = 2;
+// The sizes the tray history takes. Each entry is a menu item and a hidden
+// alert window laid out at start, so a size typed by mistake must never
+// reach the history as it is.
+inline constexpr int kMinHistorySize = 1;
+inline constexpr int kMaxHistorySize = 100;
+
+// Whether a plugin's alert fills a sticky window under an update style: with
+// Mixed the plugin's own flag decides; a style the program does not know
+// counts as Animated.
+bool UsesStickyWindow(int iUpdateStyle, bool bPluginSticky);
 
 // In-memory settings; other parts read them directly.
 struct Settings {

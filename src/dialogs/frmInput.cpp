@@ -2,6 +2,7 @@
 
 #include "PictureBoxWidget.h"
 #include "ScreenTwips.h"
+#include "WindowFrame.h"
 #include "modImage.h"
 #include "modXPTheme.h"
 
@@ -87,6 +88,9 @@ frmInput::frmInput(QNetworkAccessManager& oTransfer)
     setObjectName(QStringLiteral("frmInput"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setSizeGripEnabled(false);
+    // A fixed border, and no minimise, maximise or close box: the dialog ends
+    // with its buttons.
+    KeepFixedFrame(this, false, false);
     UseWhiteBackground(this);
     setFont(AlertFont(false));
 

@@ -58,6 +58,23 @@ QString PlainNumber(const QString& sText)
     return QString::number(dValue, 'g', 15);
 }
 
+// The history size the box's text asks for, within the sizes the history takes.
+qint32 HistorySize(const QString& sText)
+{
+    return std::clamp(ToSetting(LeadingNumber(sText)), modConfiguration::kMinHistorySize,
+                      modConfiguration::kMaxHistorySize);
+}
+
+// What the history size box shows once the user leaves it: the number it
+// begins with, or the nearest size the history takes.
+QString PlainHistorySize(const QString& sText)
+{
+    const double dValue = LeadingNumber(sText);
+    if (dValue >= modConfiguration::kMinHistorySize && dValue <= modConfiguration::kMaxHistorySize)
+        return PlainNumber(sText);
+    return QString::number(HistorySize(sText));
+}
+
 void PlaceTwips(QWidget* pWidget, int lLeft, int lTop, int lWidth, int lHeight)
 {
     SetGeometryTwips(pWidget, lLeft, lTop, lWidth, lHeight);
@@ -228,7 +245,7 @@ void frmOptions::ApplyOptions()
     modConfiguration::Settings& settings = modConfiguration::Current();
 
     settings.HistoryEnabled = CheckValueToBool(chkHistoryTrack->checkState());
-    settings.PendingHistorySize = ToSetting(LeadingNumber(txtHistorySize->text()));
+    settings.PendingHistorySize = HistorySize(txtHistorySize->text());
     settings.PendingHistoryStyle = CheckValueToBool(chkHistoryStyle->checkState())
                                        ? modConfiguration::kHistoryOpenPage
                                        : modConfiguration::kHistoryShowAgain;
@@ -287,7 +304,8 @@ bool frmOptions::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pEvent->type() == QEvent::FocusOut && (pWatched == txtHistorySize || pWatched == txtIdleMinutes)) {
         auto* pBox = static_cast<QLineEdit*>(pWatched);
-        const QString sPlain = PlainNumber(pBox->text());
+        const QString sPlain =
+            pBox == txtHistorySize ? PlainHistorySize(pBox->text()) : PlainNumber(pBox->text());
         if (sPlain != pBox->text())
             pBox->setText(sPlain);
     }

@@ -35,6 +35,11 @@ public:
     virtual void Close() = 0;
 };
 
+// A value as an alert window shows it: every tab taken out, and in a sticky
+// window every line break made CR LF. The windows prepare each value they are
+// given with it, and orvane-check prints what they would show.
+QString ShownAlertValue(const QString& sValue, bool bSticky);
+
 class AlertWindowFactory {
 public:
     virtual ~AlertWindowFactory() = default;

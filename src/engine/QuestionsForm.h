@@ -45,11 +45,14 @@ public:
     {
         cQuestions.append({sText, sAnswer, bMasked});
     }
+    // Null when the owner has let go of the dialog (it is going away): the
+    // buttons then tell nobody.
     void SetOwner(QuestionsOwner* pNewOwner) { pOwner = pNewOwner; }
     virtual void Initialize(bool bNewIsEdit = false, bool bNewReadOnly = false)
     {
         bIsEdit = bNewIsEdit;
         bReadOnly = bNewReadOnly;
+        bInitialized = true;
     }
     virtual void Show() = 0;
 
@@ -72,6 +75,8 @@ public:
     bool DoNotAskAgainGiven() const { return bDoNotAskAgainGiven; }
     bool IsEdit() const { return bIsEdit; }
     bool IsReadOnly() const { return bReadOnly; }
+    // Initialised by whoever showed it; a dialog is shown once.
+    bool IsInitialized() const { return bInitialized; }
 
     static QString SaveConfirmationText();
 
@@ -96,6 +101,7 @@ private:
     bool bIsEdit = false;
     bool bReadOnly = false;
     bool bCancelled = false;
+    bool bInitialized = false;
 };
 
 class QuestionsFormFactory {

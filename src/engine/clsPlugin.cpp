@@ -119,7 +119,7 @@ void clsPlugin::SetNextUpdate()
 
 bool clsPlugin::IsReady(bool bForcedUpdate) const
 {
-    if (bExiting || bInputFormActive || !bLoaded || bUpdating)
+    if (bExiting || bInputFormActive || bAskingQuestions || !bLoaded || bUpdating)
         return false;
     return bForcedUpdate || Now().secsTo(dNextUpdate) <= 0;
 }
@@ -234,6 +234,11 @@ bool clsPlugin::DecideHasQuestions() const
 
 bool clsPlugin::AskQuestions(bool bAskAlways)
 {
+    // Putting the dialog together may download its logo, and events run
+    // meanwhile: a second call then would pull the list and the dialog from
+    // under the first.
+    if (bAskingQuestions)
+        return false;
     cQuestions.clear();
     if (GetXMLBoolean(oDocument, PluginPaths::kDoNotAskAgain) && !bAskAlways)
         return false;
@@ -298,8 +303,14 @@ bool clsPlugin::AskQuestions(bool bAskAlways)
     if (cQuestions.isEmpty())
         return false;
 
+    // One dialog per plugin: a new one takes the place of the old.
     DestroyInputForm();
     QuestionsForm* pForm = oContext.oQuestionsForms.CreateQuestionsForm();
+    // The dialog is this plugin's from the start, so that no cycle runs and
+    // no page opens while it is being put together.
+    oInputForm = pForm;
+    bInputFormActive = true;
+    bAskingQuestions = true;
     pForm->SetTitle(sPluginTitle);
     pForm->SetURL(GetURL());
     pForm->SetDoNotAskAgain(GetXMLBoolean(oDocument, PluginPaths::kDoNotAskAgain));
@@ -310,9 +321,15 @@ bool clsPlugin::AskQuestions(bool bAskAlways)
     for (const clsPluginQuestion& oQuestion : std::as_const(cQuestions))
         pForm->AddQuestion(oQuestion.Question, oQuestion.Answer, oQuestion.IsPassword);
     pForm->SetOwner(this);
-    oInputForm = pForm;
-    bInputFormActive = true;
+    bAskingQuestions = false;
     return true;
+}
+
+QuestionsForm* clsPlugin::PendingInputForm() const
+{
+    if (!oInputForm || !bInputFormActive || bAskingQuestions || oInputForm->IsInitialized())
+        return nullptr;
+    return oInputForm;
 }
 
 void clsPlugin::ApplyAnswers(XmlDocument& oDoc) const
@@ -370,6 +387,9 @@ void clsPlugin::DestroyInputForm()
     if (oInputForm) {
         QuestionsForm* pForm = oInputForm;
         oInputForm = nullptr;
+        // The dialog may outlive this call (its own button handler is
+        // running, a confirmation waits): from now on it tells nobody.
+        pForm->SetOwner(nullptr);
         pForm->Destroy();
     }
 }
@@ -442,10 +462,13 @@ void clsPlugin::SaveDoNotAskAgain(bool bDoNotAskAgain)
 void clsPlugin::OnInputFormOk()
 {
     PrepareRequest();
-    if (bLaunchWhenAnswered)
+    const bool bLaunch = std::exchange(bLaunchWhenAnswered, false);
+    const bool bUpdate = std::exchange(bUpdateWhenAnswered, false);
+    if (bLaunch) {
         LaunchInBrowser(sGoURL);
-    else if (bUpdateWhenAnswered && oContext.pObserver)
+    } else if (bUpdate && oContext.pObserver) {
+        // The last thing done here: the pass lets events run and may end by
+        // deactivating this very plugin.
         oContext.pObserver->RequestForcedUpdate(iPluginID);
-    bLaunchWhenAnswered = false;
-    bUpdateWhenAnswered = false;
+    }
 }

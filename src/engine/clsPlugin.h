@@ -17,12 +17,13 @@
 
 class AlertWindow;
 
-// What an update cycle produced: an alert window to show, the questions
-// dialog to initialise and show, or nothing.
+// What an update cycle produced: an alert window to show, a questions dialog
+// (which stays the plugin's: PendingInputForm finds it when it is time to
+// show it), or nothing.
 struct UpdateResult {
     std::unique_ptr<AlertWindow> oAlertWindow;
-    QuestionsForm* pQuestionsForm = nullptr;
-    bool IsNone() const { return !oAlertWindow && !pQuestionsForm; }
+    bool bQuestionsOpened = false;
+    bool IsNone() const { return !oAlertWindow && !bQuestionsOpened; }
 };
 
 class clsPlugin : public QuestionsOwner {
@@ -42,7 +43,9 @@ public:
     UpdateResult Update(bool bForcedUpdate, bool bStickyWindow);
     void Reset() override;
     void SetNextUpdate() override;
-    bool IsCurrentlyUpdating() const { return bUpdating; }
+    // Fetching, or putting a questions dialog together (its logo may be on
+    // its way): either way the object must stay.
+    bool IsCurrentlyUpdating() const { return bUpdating || bAskingQuestions; }
     bool HasQuestions() const { return bHasQuestions; }
     QString GetTitle() const { return sPluginTitle; }
     QString GetFilename() const { return sPluginFilename; }
@@ -65,6 +68,9 @@ public:
     void OnInputFormCancel() override {}
     void SetInputFormActive(bool bActive) override { bInputFormActive = bActive; }
     const QList<clsPluginQuestion>& Questions() const { return cQuestions; }
+    // The questions dialog an update cycle opened and nobody has shown yet;
+    // null when there is none (answered, cancelled, or replaced meanwhile).
+    QuestionsForm* PendingInputForm() const;
 
     // Read-only views for the library, the scheduler and orvane-check.
     bool IsLoaded() const { return bLoaded; }
@@ -111,6 +117,7 @@ private:
     bool bLaunchWhenAnswered = false;
     bool bUpdateWhenAnswered = false;
     bool bLastLogoChanged = false;
+    bool bAskingQuestions = false;
     QList<clsPluginQuestion> cQuestions;
     QuestionsForm* oInputForm = nullptr;
 };

@@ -362,7 +362,7 @@ UpdateResult clsPlugin::Update(bool bForcedUpdate, bool bStickyWindow)
 
     if (oCycle.bQuestionsOpened) {
         oWindow->Close();
-        oResult.pQuestionsForm = oInputForm;
+        oResult.bQuestionsOpened = true;
     } else if (oCycle.Finish()) {
         oResult.oAlertWindow = std::move(oWindow);
     } else {

@@ -2,6 +2,7 @@
 
 #include "PluginLibrary.h"
 #include "ScreenTwips.h"
+#include "WindowFrame.h"
 #include "modXPTheme.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ frmActivatePlugin::frmActivatePlugin(ActivateFunction fnActivate, QWidget* pOwne
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(false);
     setSizeGripEnabled(false);
+    // No control box: the title bar only.
+    KeepFixedFrame(this, false, false);
 
     lblWarning->setObjectName(QStringLiteral("lblWarning"));
     lblWarning->setTextFormat(Qt::PlainText);

@@ -2,6 +2,7 @@
 
 #include "PluginLibrary.h"
 #include "ScreenTwips.h"
+#include "WindowFrame.h"
 #include "clsPlugin.h"
 #include "frmActivatePlugin.h"
 #include "modXPTheme.h"
@@ -33,6 +34,8 @@ frmRenameCopy::frmRenameCopy(PluginLibrary& oLibrary, QWidget* pOwner)
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(false);
     setSizeGripEnabled(false);
+    // No control box: the title bar only.
+    KeepFixedFrame(this, false, false);
 
     lblPlugin->setObjectName(QStringLiteral("lblPlugin"));
     lblOutPlugin->setObjectName(QStringLiteral("lblOutPlugin"));

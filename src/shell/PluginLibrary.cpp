@@ -288,15 +288,33 @@ QString PluginLibrary::DeactivatePlugin(qint16 iPluginID)
         // updates it.
         ActivePlugins.insert(ActivePlugins.begin() + iPosition, std::move(oRunning));
         oHost.ResetMenu();
-        oHost.ShowMessage(u"Unable to deactivate plugin:\n" + sOldPath);
+        ReportDeactivationFailure(sOldPath, !bReadable          ? DeactivationFailure::FileUnreadable
+                                            : sTarget.isEmpty() ? DeactivationFailure::NoFreeName
+                                                                : DeactivationFailure::CopyUnusable);
         return {};
     }
 
+    cReportedDeactivationFailures.remove(sOldPath);
     oRunning.reset();
     QFile::remove(sOldPath);
     oTree.RemoveNodeByKey(ActiveNodeKey(iPluginID));
     AddToTree(sTarget, sTitle, false, false, bExpired);
     return sTarget;
+}
+
+void PluginLibrary::ReportDeactivationFailure(const QString& sPath, DeactivationFailure failure)
+{
+    // A plugin that could not move stays active, and an expired one is tried
+    // again at the end of every pass: the user hears of each cause once. It
+    // is marked before the message is shown, because the message box lets
+    // the next passes run while it waits.
+    QSet<int>& cReported = cReportedDeactivationFailures[sPath];
+    if (cReported.contains(int(failure))) {
+        DebugLog(u"Still unable to deactivate plugin: " + sPath);
+        return;
+    }
+    cReported.insert(int(failure));
+    oHost.ShowMessage(u"Unable to deactivate plugin:\n" + sPath);
 }
 
 void PluginLibrary::DeletePlugin(qint16 iPluginID, const QString& sKey)

@@ -10,6 +10,8 @@
 #include "clsPlugin.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -88,9 +90,13 @@ public:
     static QString GeneralDateText(const QDateTime& dMoment);
 
 private:
+    // Why a plugin could not move to the non-active folder.
+    enum class DeactivationFailure { FileUnreadable, NoFreeName, CopyUnusable };
+
     // Takes a loaded plugin into ActivePlugins, with an id no other active
     // plugin has.
     clsPlugin& AdoptActivePlugin(std::unique_ptr<clsPlugin> oPlugin);
+    void ReportDeactivationFailure(const QString& sPath, DeactivationFailure failure);
 
     EngineContext& oContext;
     PluginTreeView& oTree;
@@ -98,4 +104,6 @@ private:
     // Non-active plugins whose page was asked for while their questions are
     // still open: the questions dialog needs its plugin until it closes.
     std::vector<std::unique_ptr<clsPlugin>> cGoURLPlugins;
+    // The failed deactivations the user has been told of, by plugin file.
+    QHash<QString, QSet<int>> cReportedDeactivationFailures;
 };

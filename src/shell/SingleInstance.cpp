@@ -56,9 +56,9 @@ bool SingleInstance::HandOver(const QString& sText, int iTimeoutMilliseconds)
     oSocket.write(oMessage);
     if (!oSocket.waitForBytesWritten(iTimeoutMilliseconds))
         return false;
-    // The running instance answers once it has handled the text. It is
-    // there and has the text even when the answer is slow (a message box
-    // waiting for the user), so this start ends either way.
+    // The running instance answers as soon as it has the text. It is there
+    // and has the text even when the answer is slow, so this start ends
+    // either way.
     while (oSocket.bytesAvailable() < 1 && oSocket.state() == QLocalSocket::ConnectedState) {
         if (!oSocket.waitForReadyRead(iTimeoutMilliseconds))
             break;
@@ -120,8 +120,13 @@ void SingleInstance::ReadFrom(QLocalSocket* pSocket)
     oIn >> oText;
     if (!oIn.commitTransaction())
         return; // the rest is still on its way
-    emit received(QString::fromUtf8(oText));
+    // The later start is answered as soon as the text is here, and the
+    // socket is done with before anything handles the text: handling may
+    // open a message box, whose event loop would let the later start wait,
+    // give up and end, and delete the socket under our feet.
     pSocket->write(&kAcknowledge, 1);
     pSocket->flush();
     pSocket->disconnectFromServer();
+    QMetaObject::invokeMethod(
+        this, [this, sText = QString::fromUtf8(oText)] { emit received(sText); }, Qt::QueuedConnection);
 }

@@ -21,8 +21,8 @@ public:
     explicit SingleInstance(QObject* pParent = nullptr);
     ~SingleInstance() override;
 
-    // Hands sText to a running instance and waits until it has handled it;
-    // false when no instance runs (or it did not answer in time).
+    // Hands sText to a running instance and waits until it has taken it;
+    // false when no instance runs.
     bool HandOver(const QString& sText, int iTimeoutMilliseconds = 10000);
     // Becomes the running instance; a socket left by a crashed instance is
     // taken over. False when the socket cannot be made.
@@ -30,7 +30,9 @@ public:
     QString ServerName() const { return sServerName; }
 
 signals:
-    // A later start's text arrived; it is acknowledged once this returns.
+    // A later start's text arrived. The later start has had its answer
+    // already and the socket is gone: whatever handles the text may take
+    // its time (a message box) without keeping anyone waiting.
     void received(const QString& sText);
 
 private:

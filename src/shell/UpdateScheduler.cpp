@@ -59,14 +59,7 @@ void UpdateScheduler::Tick()
 
 bool UpdateScheduler::FillsStickyWindow(bool bPluginSticky) const
 {
-    switch (iUpdateStyle) {
-    case modConfiguration::kStyleMixed:
-        return bPluginSticky;
-    case modConfiguration::kStyleSticky:
-        return true;
-    default:
-        return false;
-    }
+    return modConfiguration::UsesStickyWindow(iUpdateStyle, bPluginSticky);
 }
 
 void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
@@ -113,9 +106,9 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
         // The cycle let events run: pPlugin is not to be trusted from here on.
         pPlugin = nullptr;
         if (oResult.oAlertWindow)
-            cProduced.push_back({std::move(oResult.oAlertWindow), nullptr, iID});
-        else if (oResult.pQuestionsForm)
-            cProduced.push_back({nullptr, oResult.pQuestionsForm, iID});
+            cProduced.push_back({std::move(oResult.oAlertWindow), false, iID});
+        else if (oResult.bQuestionsOpened)
+            cProduced.push_back({nullptr, true, iID});
     }
 
     PresentProduced(cProduced);
@@ -133,11 +126,12 @@ void UpdateScheduler::PresentProduced(std::vector<ProducedWindow>& cProduced)
     for (ProducedWindow& oProduced : cProduced) {
         if (oProduced.oAlertWindow) {
             oView.PresentAlert(std::move(oProduced.oAlertWindow));
-        } else if (oProduced.pQuestionsForm) {
-            // The dialog lives as long as its plugin keeps its questions open.
+        } else if (oProduced.bQuestions) {
+            // Showing an alert may have let events run: the plugin and its
+            // dialog are looked up afresh for each window.
             const clsPlugin* pPlugin = oLibrary.GetPluginByID(oProduced.iPluginID);
-            if (pPlugin && pPlugin->bInputFormActive)
-                oView.PresentQuestions(oProduced.pQuestionsForm);
+            if (QuestionsForm* pForm = pPlugin ? pPlugin->PendingInputForm() : nullptr)
+                oView.PresentQuestions(pForm);
         }
     }
     cProduced.clear();
@@ -165,8 +159,10 @@ bool UpdateScheduler::DeferDeactivation(qint16 iPluginID)
 void UpdateScheduler::SetMyStatus(bool bNewHere)
 {
     bHere = bNewHere;
-    oView.ShowStatus(bHere);
+    // The status text first: it goes to the tray's tool tip as well, which
+    // puts the Here picture in; the status's own picture comes after it.
     oView.SetStatusText(bHere ? QStringLiteral("Ready") : QStringLiteral("Disabled"));
+    oView.ShowStatus(bHere);
 }
 
 void UpdateScheduler::SetMyUpdateStyle(int iStyle)

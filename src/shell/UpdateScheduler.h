@@ -24,7 +24,7 @@ class SchedulerView {
 public:
     virtual ~SchedulerView() = default;
     // The status menu's check, the status labels and the tray icon. The
-    // status text ("Ready" or "Disabled") follows through SetStatusText.
+    // status text ("Ready" or "Disabled") comes before, through SetStatusText.
     virtual void ShowStatus(bool bHere) = 0;
     // The style label and the style menu's check, for 0, 1 and 2.
     virtual void ShowUpdateStyle(int iStyle) = 0;
@@ -78,11 +78,12 @@ public:
 
 private:
     // What a plugin's cycle produced, kept until the pass shows it. A
-    // questions dialog belongs to its plugin, so only its pointer is kept,
-    // with the plugin's id to make sure the plugin is still there.
+    // questions dialog belongs to its plugin and may be answered, replaced or
+    // gone with its plugin before the pass ends: only the plugin's id is
+    // kept, and the dialog is looked up when it is time to show it.
     struct ProducedWindow {
         std::unique_ptr<AlertWindow> oAlertWindow;
-        QuestionsForm* pQuestionsForm = nullptr;
+        bool bQuestions = false;
         qint16 iPluginID = 0;
     };
 

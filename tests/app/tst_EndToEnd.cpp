@@ -134,6 +134,20 @@ void tst_EndToEnd::livesInTheTrayAlertsAndSavesOnExit()
     QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowCount(QStringLiteral("Zeta - Stock price")) > 0, 10000);
     QCOMPARE(oOrvane.state(), QProcess::Running);
 
+    // A later start with a file that is no plugin: the running program tells
+    // the user in a message box, and the later start ends without waiting for
+    // the user to read it (it would give up only after 30 seconds).
+    QProcess oFourth;
+    oFourth.start(sProgram, {QDir::temp().filePath(QStringLiteral("missing.orv"))});
+    QVERIFY(oFourth.waitForFinished(20000));
+    QCOMPARE(oFourth.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindowCount(QStringLiteral("Orvane")), 2, 10000);
+    // The box has the keyboard; Enter closes it, and the program lives on.
+    QProcess::execute(Tool("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleWindowCount(QStringLiteral("Orvane")), 1, 10000);
+    QTest::qWait(500);
+    QCOMPARE(oOrvane.state(), QProcess::Running);
+
     // Told to end, it saves its settings like "E&xit" and goes.
     ::kill(pid_t(oOrvane.processId()), SIGTERM);
     QVERIFY(oOrvane.waitForFinished(20000));

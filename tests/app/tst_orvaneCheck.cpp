@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "TestHttpServer.h"
+#include "modConfiguration.h"
 #include "modXMLUtilities.h"
 
 #include <QDeadlineTimer>
@@ -123,6 +124,102 @@ private slots:
             << sDeep
             << QStringLiteral("The file is not a plugin: elements are nested more than 1000 levels deep.");
     }
+
+    void valuesAsTheWindowShowsThem_data()
+    {
+        QTest::addColumn<int>("iSavedStyle"); // -1: none saved
+        QTest::addColumn<bool>("bPluginSticky");
+        QTest::addColumn<QString>("sShown");
+        QTest::addColumn<bool>("bSticky");
+
+        // The windows take every tab out; the sticky window makes each line
+        // break CR LF. Which window the program opens follows the saved
+        // style, and with Mixed (also when none is saved) the plugin.
+        const QString sAnimated = QStringLiteral("ab\nc\rd");
+        const QString sSticky = QStringLiteral("ab\r\nc\r\nd");
+        QTest::newRow("animated") << 0 << true << sAnimated << false;
+        QTest::newRow("sticky") << 1 << false << sSticky << true;
+        QTest::newRow("mixed, sticky plugin") << 2 << true << sSticky << true;
+        QTest::newRow("mixed, plain plugin") << 2 << false << sAnimated << false;
+        QTest::newRow("nothing saved, sticky plugin") << -1 << true << sSticky << true;
+        QTest::newRow("unknown style, plain plugin") << 7 << false << sAnimated << false;
+    }
+    void valuesAsTheWindowShowsThem()
+    {
+        QFETCH(int, iSavedStyle);
+        QFETCH(bool, bPluginSticky);
+        QFETCH(QString, sShown);
+        QFETCH(bool, bSticky);
+
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvane/Orvane.conf"));
+        if (iSavedStyle >= 0)
+            modConfiguration::WriteConfigValue(QStringLiteral("OrvaneStyle"), iSavedStyle);
+        // A page's line breaks become spaces; the text a plugin shows when
+        // its page cannot be reached keeps them, and its tab.
+        const QString sPath = dir.filePath(QStringLiteral("shown.orv"));
+        WritePlugin(sPath, PluginXml(QStringLiteral("http://127.0.0.1:9/down"), {},
+                                     QStringLiteral("<alertTimeout display=\"a&#9;b&#10;c&#13;d\"/>\r\n"))
+                               .replace(QStringLiteral("<sticky>False</sticky>"),
+                                        bPluginSticky ? QStringLiteral("<sticky>true</sticky>")
+                                                      : QStringLiteral("<sticky>false</sticky>")));
+
+        const Run oText = Check({sPath});
+        QCOMPARE(oText.iExit, 1);
+        QVERIFY2(oText.sOut.contains(QStringLiteral("\nError: ") + sShown + u'\n'), qPrintable(oText.sOut));
+        const Run oJson = Check({QStringLiteral("--json"), sPath});
+        QCOMPARE(oJson.iExit, 1);
+        const QJsonObject oObject = QJsonDocument::fromJson(oJson.sOut.toUtf8()).object();
+        QCOMPARE(
+            oObject.value(QStringLiteral("items")).toArray().at(0).toObject().value(QStringLiteral("value")),
+            QJsonValue(sShown));
+        QCOMPARE(oObject.value(QStringLiteral("sticky")), QJsonValue(bSticky));
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvane/Orvane.conf"));
+    }
+
+    void passwordsAreMasked()
+    {
+        // A page behind a user name and password: the address to click
+        // through carries them, and only the name is printed.
+        oServer.RequireBasicAuth("/secret", "homer", "d0nut", "<b>7</b>");
+        const QString sPath = dir.filePath(QStringLiteral("secret.orv"));
+        WritePlugin(sPath,
+                    PluginXml(oServer.Url(QStringLiteral("/secret")),
+                              ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                      QStringLiteral("\t<alertChange/>\r\n")),
+                              {}, QStringLiteral("<username>homer</username><password>d0nut</password>")));
+        const QString sMasked = oServer.Url(QStringLiteral("/secret"))
+                                    .replace(QStringLiteral("://"), QStringLiteral("://homer:****@"));
+        const Run oText = Check({sPath});
+        QCOMPARE(oText.iExit, 1);
+        QVERIFY2(oText.sOut.endsWith(sMasked + u'\n'), qPrintable(oText.sOut));
+        QVERIFY(!oText.sOut.contains(u"d0nut"));
+        page = "<b>8</b>";
+        QFile::remove(sPath);
+        WritePlugin(sPath,
+                    PluginXml(oServer.Url(QStringLiteral("/secret")),
+                              ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                      QStringLiteral("\t<alertChange/>\r\n")),
+                              {}, QStringLiteral("<username>homer</username><password>d0nut</password>")));
+        const Run oJson = Check({QStringLiteral("--json"), sPath});
+        QCOMPARE(
+            QJsonDocument::fromJson(oJson.sOut.toUtf8()).object().value(QStringLiteral("goURL")).toString(),
+            sMasked);
+        QVERIFY(!oJson.sOut.contains(u"d0nut"));
+    }
+
+    void helpSaysWhatItChanges()
+    {
+        // Like the program it changes the plugin file and keeps logos: the
+        // help says so.
+        const QString sHelp = Check({QStringLiteral("--help")}).sOut;
+        for (const QString& sSaid : QStringList{
+                 QStringLiteral("converts a plain plugin file to the stored form"),
+                 QStringLiteral("remembers the values it saw in the plugin file"),
+                 QString(QStringLiteral("Logos are cached in ") + modConfiguration::GetImagesFolder()),
+                 QStringLiteral("passwords masked")})
+            QVERIFY2(sHelp.contains(sSaid), qPrintable(sHelp));
+    }
+
     void notAPlugin()
     {
         QFETCH(QString, content);

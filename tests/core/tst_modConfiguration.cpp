@@ -263,6 +263,13 @@ void tst_modConfiguration::load_data()
     QTest::newRow("status other than 1 is Away") << QStringLiteral("Status") << QVariant(7) << false << 0;
     QTest::newRow("history size 0") << QStringLiteral("HistorySize") << QVariant(0) << false << 5;
     QTest::newRow("history size -3") << QStringLiteral("HistorySize") << QVariant(-3) << false << 5;
+    // Each entry is a menu item and a hidden window, laid out at start: a size
+    // typed by mistake must not take the program down at every start.
+    QTest::newRow("history size 1") << QStringLiteral("HistorySize") << QVariant(1) << false << 1;
+    QTest::newRow("history size 100") << QStringLiteral("HistorySize") << QVariant(100) << false << 100;
+    QTest::newRow("history size 101") << QStringLiteral("HistorySize") << QVariant(101) << false << 100;
+    QTest::newRow("history size 2147483647")
+        << QStringLiteral("HistorySize") << QVariant(2147483647) << false << 100;
     QTest::newRow("window width missing") << QStringLiteral("WindowW") << QVariant() << false << -1;
     QTest::newRow("window left missing") << QStringLiteral("WindowX") << QVariant() << false << -1;
 }

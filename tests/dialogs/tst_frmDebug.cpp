@@ -1,6 +1,7 @@
 #include "DebugLog.h"
 #include "MessageBoxDriver.h"
 #include "ScreenTwips.h"
+#include "TestIdleSources.h"
 #include "WidgetShots.h"
 #include "frmDebug.h"
 #include "frmOrvane.h"
@@ -20,16 +21,6 @@
 #include <memory>
 
 namespace {
-
-// The time since the last input, as the test sets it.
-class SettableIdleSource : public IdleSource {
-public:
-    explicit SettableIdleSource(qint64& lMilliseconds) : lMilliseconds(lMilliseconds) {}
-    qint64 MillisecondsSinceLastInput() const override { return lMilliseconds; }
-
-private:
-    qint64& lMilliseconds;
-};
 
 QString Value(const QWidget* pWindow, const char* pName)
 {

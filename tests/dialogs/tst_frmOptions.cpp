@@ -228,9 +228,13 @@ void tst_frmOptions::applyAndReopen_data()
     QTest::newRow("idle box cleared") << "5" << false << 2 << false << "30" << 5 << 0 << "0";
     QTest::newRow("halves round to even") << "6.5" << false << 2 << true << "2" << 6 << 120 << "2";
     // Beyond what the settings hold: kept at the largest value rather than
-    // wrapped round into a negative one.
-    QTest::newRow("beyond 32 bits") << "99999999999" << false << 2 << true << "99999999" << 2147483647
-                                    << 2147483647 << "35791394";
+    // wrapped round into a negative one; the history at the most it lays out.
+    QTest::newRow("beyond 32 bits") << "99999999999" << false << 2 << true << "99999999" << 100 << 2147483647
+                                    << "35791394";
+    QTest::newRow("history of 100") << "100" << false << 2 << true << "30" << 100 << 1800 << "30";
+    QTest::newRow("history of 101") << "101" << false << 2 << true << "30" << 100 << 1800 << "30";
+    QTest::newRow("history of 0") << "0" << false << 2 << true << "30" << 1 << 1800 << "30";
+    QTest::newRow("history of letters") << "many" << false << 2 << true << "30" << 1 << 1800 << "30";
 }
 
 void tst_frmOptions::applyAndReopen()
@@ -377,22 +381,34 @@ void tst_frmOptions::leavingABoxKeepsTheNumberItBeginsWith_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
+    // The history size box keeps its number within the sizes the history
+    // takes, 1 to 100.
+    QTest::addColumn<QString>("keptSize");
     QTest::newRow("letters") << "abc"
-                             << "0";
+                             << "0"
+                             << "1";
     QTest::newRow("number, then letters") << "12abc"
+                                          << "12"
                                           << "12";
     QTest::newRow("decimal") << "1.5"
+                             << "1.5"
                              << "1.5";
     QTest::newRow("negative") << "-3 min"
-                              << "-3";
+                              << "-3"
+                              << "1";
     QTest::newRow("empty") << ""
-                           << "0";
+                           << "0"
+                           << "1";
+    QTest::newRow("huge") << "99999999999"
+                          << "99999999999"
+                          << "100";
 }
 
 void tst_frmOptions::leavingABoxKeepsTheNumberItBeginsWith()
 {
     QFETCH(QString, typed);
     QFETCH(QString, kept);
+    QFETCH(QString, keptSize);
     const QPointer<frmOptions> pDialog = Open();
     QVERIFY(Activate(pDialog));
 
@@ -406,7 +422,7 @@ void tst_frmOptions::leavingABoxKeepsTheNumberItBeginsWith()
         // Moving on with the keyboard.
         QTest::keyClick(pBox, Qt::Key_Tab);
         QVERIFY2(!pBox->hasFocus(), pName);
-        QCOMPARE(pBox->text(), kept);
+        QCOMPARE(pBox->text(), pBox->objectName() == u"txtHistorySize" ? keptSize : kept);
     }
 }
 

@@ -518,7 +518,7 @@ private slots:
 
         page = "<b>bargain</b>";
         UpdateResult oResult = oPlugin->Update(true, false);
-        QVERIFY(oResult.pQuestionsForm);
+        QVERIFY(oResult.bQuestionsOpened);
         QCOMPARE(oServer.Requests().size(), 0);
         ScriptedQuestionsForm* pForm = f.oForms.Last();
         QCOMPARE(pForm->Title(), QStringLiteral("Acme - Stock price"));
@@ -563,7 +563,7 @@ private slots:
                  PluginXml(PageUrl(), {}, {},
                            QStringLiteral("<username ask=\"true\" description=\"User?\">joe</username>")),
                  &sPath);
-        QVERIFY(oPlugin->Update(false, false).pQuestionsForm);
+        QVERIFY(oPlugin->Update(false, false).bQuestionsOpened);
         ScriptedQuestionsForm* pForm = f.oForms.Last();
         pForm->cTyped = {QStringLiteral("ann")};
         pForm->bTickDoNotAskAgain = true;
@@ -587,7 +587,7 @@ private slots:
         f.dNow = f.dNow.addSecs(3600);
         oPlugin->Reset();
         UpdateResult oResult = oPlugin->Update(false, false);
-        QVERIFY(!oResult.pQuestionsForm);
+        QVERIFY(!oResult.bQuestionsOpened);
         QCOMPARE(f.oForms.Count(), 1);
         oPlugin->Edit();
         QCOMPARE(f.oForms.Count(), 2);
@@ -602,7 +602,7 @@ private slots:
         auto oPlugin =
             Load(f, PluginXml(PageUrl(), {}, {},
                               QStringLiteral("<username ask=\"true\" description=\"User?\">joe</username>")));
-        QVERIFY(oPlugin->Update(false, false).pQuestionsForm);
+        QVERIFY(oPlugin->Update(false, false).bQuestionsOpened);
         ScriptedQuestionsForm* pForm = f.oForms.Last();
         pForm->cTyped = {QStringLiteral("typed but cancelled")};
         pForm->Cancel();
@@ -613,7 +613,7 @@ private slots:
         f.dNow = f.dNow.addSecs(1799);
         QVERIFY(oPlugin->Update(false, false).IsNone());
         f.dNow = f.dNow.addSecs(1);
-        QVERIFY(oPlugin->Update(false, false).pQuestionsForm);
+        QVERIFY(oPlugin->Update(false, false).bQuestionsOpened);
         QCOMPARE(f.oForms.Count(), 2);
     }
 

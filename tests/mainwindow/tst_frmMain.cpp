@@ -4,10 +4,13 @@
 #include "MessageBoxDriver.h"
 #include "PluginTreeWidget.h"
 #include "ScreenTwips.h"
+#include "TestIdleSources.h"
+#include "TrayCommands.h"
 #include "frmActivatePlugin.h"
 #include "frmMain.h"
 #include "frmOrvane.h"
 #include "frmStickyOrvane.h"
+#include "frmTray.h"
 #include "modConfiguration.h"
 #include "modOrvane.h"
 #include "modXMLUtilities.h"
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -29,10 +33,16 @@
 
 namespace {
 
-// The user never touched keyboard or mouse as far as this source knows.
-class UnknownIdle : public IdleSource {
+// The tray menu's commands go nowhere here.
+class NoCommands : public TrayCommands {
 public:
-    qint64 MillisecondsSinceLastInput() const override { return -1; }
+    QList<PluginEntry> ActivePluginEntries() const override { return {}; }
+    void GoHomePage() override {}
+    void GoFindMorePlugins() override {}
+    void OpenGoURL(qint16) override {}
+    void RunPlugins(qint16) override {}
+    void OpenMainWindow() override {}
+    void ExitProgram() override {}
 };
 
 QString PluginText(const QString& sVendor, const QString& sDescription, bool bSticky)
@@ -75,6 +85,7 @@ private slots:
     void placementFromTheStoredValues_data();
     void placementFromTheStoredValues();
     void statusAndStyleShowEverywhere();
+    void trayIconFollowsTheStatus();
     void hideParksAndShowReturns();
     void tooLowForTheTree();
     void escapeAndCloseBoxHide();
@@ -83,6 +94,7 @@ private slots:
     void doubleClickNeedsASteadyPointer();
     void rightButtonOpensTheNodesMenu();
     void secondStickyAlertMovesIntoTheOpenWindow();
+    void failedDeactivationShowsOneBox();
 
 private:
     QString sActive;
@@ -114,7 +126,7 @@ void tst_frmMain::init()
               PluginText(QStringLiteral("News"), QStringLiteral("Headlines"), false));
     WriteText(sNotActive + QStringLiteral("broken.orv"), QStringLiteral("not a plugin"));
 
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdle>());
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
     oMain->Load();
 }
 
@@ -170,7 +182,7 @@ void tst_frmMain::placementFromTheStoredValues()
     modConfiguration::WriteConfigValue(QStringLiteral("WindowY"), oStored.y());
     modConfiguration::WriteConfigValue(QStringLiteral("WindowW"), oStored.width());
     modConfiguration::WriteConfigValue(QStringLiteral("WindowH"), oStored.height());
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdle>());
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
     oMain->Load();
 
     // The window's frame counts in the stored size: 90 twips across, 360
@@ -225,6 +237,60 @@ void tst_frmMain::statusAndStyleShowEverywhere()
         QCOMPARE(pTree->NodePicture(sAuction), QString::fromLatin1(oCase.sAuctionPicture));
         QCOMPARE(pTree->NodePicture(sWeather), QString::fromLatin1(oCase.sWeatherPicture));
     }
+}
+
+void tst_frmMain::trayIconFollowsTheStatus()
+{
+    // The main window and the tray show one status: the label, the status
+    // text, the tray's tool tip and its picture, whichever way the status
+    // came about.
+    NoCommands oCommands;
+    frmTray oTray(oCommands);
+    qint64 lIdleMilliseconds = 0;
+    modConfiguration::WriteConfigValue(QStringLiteral("Status"), 0);
+    oMain = std::make_unique<frmMain>(std::make_unique<SettableIdleSource>(lIdleMilliseconds));
+    oMain->SetTray(&oTray);
+    const auto oLetGo = qScopeGuard([this] { oMain.reset(); });
+    oMain->Load();
+
+    const auto* pStatus = oMain->findChild<QLabel*>(QStringLiteral("lblOutMyStatus"));
+    const auto trayPicture = [&] {
+        return oTray.Icon()->icon().pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage oHere = TrayStatusPicture(true, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage oAway = TrayStatusPicture(false, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(oHere != oAway);
+    const auto shows = [&](bool bHere) {
+        return pStatus->text() == (bHere ? u"Here" : u"Away") &&
+               oTray.ToolTip() == (bHere ? u"Orvane - Ready" : u"Orvane - Disabled") &&
+               oTray.ShowsHerePicture() == bHere && trayPicture() == (bHere ? oHere : oAway);
+    };
+
+    // The stored status, read at start.
+    QVERIFY(shows(false));
+
+    // Chosen from the status menu.
+    oMain->StatusMenu()->actions().at(0)->trigger();
+    QVERIFY(shows(true));
+    oMain->StatusMenu()->actions().at(1)->trigger();
+    QVERIFY(shows(false));
+
+    // A plugin run by hand while Away shows Here while it works; its end puts
+    // the status back.
+    const qint16 iPluginID = oMain->Library().ActivePlugins.front()->iPluginID;
+    oMain->Scheduler().Update(true, iPluginID);
+    QVERIFY(shows(false));
+
+    // The idle monitor, there and back.
+    oMain->StatusMenu()->actions().at(0)->trigger();
+    oMain->SetIdleSeconds(60);
+    lIdleMilliseconds = 61'000;
+    oMain->Scheduler().Tick();
+    QVERIFY(oMain->Scheduler().bSetAsAwayByIdleMonitor);
+    QVERIFY(shows(false));
+    lIdleMilliseconds = 0;
+    oMain->Scheduler().Tick();
+    QVERIFY(shows(true));
 }
 
 void tst_frmMain::hideParksAndShowReturns()
@@ -423,6 +489,39 @@ void tst_frmMain::secondStickyAlertMovesIntoTheOpenWindow()
     QCOMPARE(iVisible, 1);
     QCOMPARE(modOrvane::FindVisibleStickyWindow(7), pOpen);
     QCOMPARE(pOpen->Items().first().sText, QStringLiteral("12"));
+}
+
+void tst_frmMain::failedDeactivationShowsOneBox()
+{
+    // An expired plugin whose file cannot move: every pass finds it expired
+    // and tries again. One box tells the user, however many passes come,
+    // also while that box is still open.
+    const QString sExpired = sActive + QStringLiteral("expired.orv");
+    WriteText(sExpired, PluginText(QStringLiteral("Old"), QStringLiteral("Offer"), false)
+                            .replace(QStringLiteral("<sticky>"),
+                                     QStringLiteral("<finalUpdate>1000000000</finalUpdate>\r\n  <sticky>")));
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
+    oMain->Load();
+    const auto restoreFolder = qScopeGuard([this] {
+        QFile::remove(sNotActive.chopped(1));
+        QDir().mkpath(sNotActive);
+    });
+    QVERIFY(QDir(sNotActive).removeRecursively());
+    QFile oBlocker(sNotActive.chopped(1));
+    QVERIFY(oBlocker.open(QIODevice::WriteOnly));
+    oBlocker.close();
+
+    int iPassesWhileOpen = 0;
+    MessageBoxDriver oDriver(QMessageBox::Ok, [&] {
+        for (; iPassesWhileOpen < 3; ++iPassesWhileOpen)
+            oMain->Scheduler().Update(false, 0);
+    });
+    oMain->Scheduler().Update(false, 0);
+    QCOMPARE(iPassesWhileOpen, 3);
+    oMain->Scheduler().Update(false, 0);
+    oMain->Scheduler().Update(false, 0);
+    QCOMPARE(oDriver.texts(), QStringList{u"Unable to deactivate plugin:\n" + sExpired});
+    QVERIFY(QFile::exists(sExpired));
 }
 
 QTEST_MAIN(tst_frmMain)

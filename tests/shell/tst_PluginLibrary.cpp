@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -51,6 +52,8 @@ private slots:
     void deactivation();
     void deactivationPutOffOrBusy();
     void deactivationWithoutFreeNameKeepsPluginRunning();
+    void failedDeactivationIsReportedOncePerCause_data();
+    void failedDeactivationIsReportedOncePerCause();
     void deletion_data();
     void deletion();
     void toggleStickyWritesOnlyTheFlag();
@@ -508,6 +511,58 @@ void tst_PluginLibrary::deactivationWithoutFreeNameKeepsPluginRunning()
     // Its node still shows it as active, so it must still be running.
     QVERIFY(f->oTree.FindNode(ActiveNodeKey(iPluginID)));
     QVERIFY(f->oLibrary.GetPluginByID(iPluginID));
+}
+
+void tst_PluginLibrary::failedDeactivationIsReportedOncePerCause_data()
+{
+    QTest::addColumn<QString>("sCause");
+    QTest::addColumn<int>("iAfterFileGone");
+
+    // The same failure again (an expired plugin is tried at the end of every
+    // pass) tells the user nothing new; another cause does.
+    QTest::newRow("no free name") << QStringLiteral("name") << 2;
+    QTest::newRow("non-active folder unusable") << QStringLiteral("folder") << 2;
+    QTest::newRow("file gone") << QStringLiteral("gone") << 1;
+}
+
+void tst_PluginLibrary::failedDeactivationIsReportedOncePerCause()
+{
+    QFETCH(QString, sCause);
+    QFETCH(int, iAfterFileGone);
+
+    const QString sOld =
+        WritePluginFile(ActiveFolder(), QStringLiteral("Weather.orv"), QStringLiteral("Weather"));
+    f->oLibrary.LoadAllPlugins();
+    const qint16 iPluginID = f->oLibrary.ActivePlugins.at(0)->iPluginID;
+    const QString sNotActive = NotActiveFolder();
+    const auto restoreFolder = qScopeGuard([&] {
+        QFile::remove(sNotActive.chopped(1));
+        QDir().mkpath(sNotActive);
+    });
+    if (sCause == u"name") {
+        WritePluginFile(sNotActive, QStringLiteral("Weather.orv"), QStringLiteral("Other"));
+        WritePluginFile(sNotActive, QStringLiteral("7.Weather.orv"), QStringLiteral("Older"));
+        f->oLibrary.RandomNumber = [] { return 7; };
+    } else if (sCause == u"folder") {
+        // A file where the folder belongs: nothing can be written into it.
+        QVERIFY(QDir(sNotActive).removeRecursively());
+        QFile oBlocker(sNotActive.chopped(1));
+        QVERIFY(oBlocker.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QFile::remove(sOld));
+    }
+
+    const QString sMessage = u"Unable to deactivate plugin:\n" + sOld;
+    for (int iAttempt = 0; iAttempt < 3; ++iAttempt)
+        QCOMPARE(f->oLibrary.DeactivatePlugin(iPluginID), QString());
+    QCOMPARE(f->oHost.cMessages, QStringList{sMessage});
+    // It stays where its node shows it, and keeps running there.
+    QVERIFY(f->oTree.FindNode(ActiveNodeKey(iPluginID)));
+    QVERIFY(f->oLibrary.GetPluginByID(iPluginID));
+
+    QFile::remove(sOld);
+    QCOMPARE(f->oLibrary.DeactivatePlugin(iPluginID), QString());
+    QCOMPARE(f->oHost.cMessages, QStringList(iAfterFileGone, sMessage));
 }
 
 void tst_PluginLibrary::deletion_data()

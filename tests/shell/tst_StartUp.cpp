@@ -1,12 +1,18 @@
 #include "SingleInstance.h"
 #include "modCommandLine.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QLocalSocket>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <cstring>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,6 +25,7 @@ private slots:
     void splitCommandLine();
     void joinedArgumentsSplitBack();
     void handOverReachesTheRunningInstance();
+    void handOverIsAcknowledgedBeforeItIsHandled();
     void staleSocketIsTakenOver();
     void noInstanceNoHandOver();
 };
@@ -63,25 +70,88 @@ void tst_StartUp::joinedArgumentsSplitBack()
 void tst_StartUp::handOverReachesTheRunningInstance()
 {
     // The running instance lives on a thread of its own, as it would in its
-    // own process: the later start blocks until it has handled the text.
+    // own process: the later start blocks until it has taken the text.
     QThread oThread;
     auto* pRunning = new SingleInstance;
     QVERIFY(pRunning->Listen());
     pRunning->moveToThread(&oThread);
     connect(&oThread, &QThread::finished, pRunning, &QObject::deleteLater);
+    QMutex oLock;
     QStringList cReceived;
     connect(
         pRunning, &SingleInstance::received, pRunning,
-        [&cReceived](const QString& sText) { cReceived << sText; }, Qt::DirectConnection);
+        [&](const QString& sText) {
+            const QMutexLocker oLocked(&oLock);
+            cReceived << sText;
+        },
+        Qt::DirectConnection);
+    const auto received = [&] {
+        const QMutexLocker oLocked(&oLock);
+        return cReceived;
+    };
     oThread.start();
 
     SingleInstance oLater;
     QVERIFY(oLater.HandOver(QStringLiteral("_OPEN")));
     QVERIFY(oLater.HandOver(QStringLiteral("\"/a/my plugin.orv\" /b/two.orv")));
+    // Taken, then handled: the handling follows on the running side.
+    QTRY_COMPARE(received().size(), 2);
     oThread.quit();
     oThread.wait();
     QCOMPARE(cReceived,
              QStringList({QStringLiteral("_OPEN"), QStringLiteral("\"/a/my plugin.orv\" /b/two.orv")}));
+}
+
+namespace {
+
+// Runs events the way a message box does while it waits for the user: in an
+// event loop of its own, until bDone says so or the time is up.
+void RunNestedLoop(const std::function<bool()>& bDone, int iMilliseconds)
+{
+    QEventLoop oLoop;
+    QTimer oPoll;
+    QObject::connect(&oPoll, &QTimer::timeout, &oLoop, [&] {
+        if (bDone())
+            oLoop.quit();
+    });
+    oPoll.start(5);
+    QTimer::singleShot(iMilliseconds, &oLoop, &QEventLoop::quit);
+    oLoop.exec();
+}
+
+} // namespace
+
+void tst_StartUp::handOverIsAcknowledgedBeforeItIsHandled()
+{
+    // The running instance handles a command line by showing a message box;
+    // the later start must have its answer while the box is still open, and
+    // a later start that gives up meanwhile must not take the running one
+    // down with it.
+    SingleInstance oRunning;
+    QVERIFY(oRunning.Listen());
+    QLocalSocket oLater;
+    bool bHandled = false;
+    bool bAnsweredWhileHandling = false;
+    connect(&oRunning, &SingleInstance::received, this, [&](const QString& sText) {
+        QCOMPARE(sText, QStringLiteral("/tmp/bad.orv"));
+        RunNestedLoop([&] { return oLater.bytesAvailable() > 0; }, 3000);
+        bAnsweredWhileHandling = oLater.bytesAvailable() > 0;
+        // The later start ends; its end reaches the running instance while
+        // the box is still open.
+        oLater.abort();
+        RunNestedLoop([] { return false; }, 300);
+        bHandled = true;
+    });
+
+    oLater.connectToServer(oRunning.ServerName());
+    QVERIFY(oLater.waitForConnected(5000));
+    QByteArray oMessage;
+    QDataStream oOut(&oMessage, QIODevice::WriteOnly);
+    oOut.setVersion(QDataStream::Qt_6_0);
+    oOut << QByteArrayLiteral("/tmp/bad.orv");
+    oLater.write(oMessage);
+    QTRY_VERIFY_WITH_TIMEOUT(bHandled, 10000);
+    QVERIFY(bAnsweredWhileHandling);
 }
 
 void tst_StartUp::staleSocketIsTakenOver()

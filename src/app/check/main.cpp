@@ -2,6 +2,7 @@
 // program would, and prints the alert it would show.
 
 #include "AlertRecord.h"
+#include "DebugLog.h"
 #include "EngineContext.h"
 #include "QuestionsForm.h"
 #include "clsPlugin.h"
@@ -63,10 +64,26 @@ bool SavedRememberPreviousValue()
     return lStored == -1 || lStored == 1;
 }
 
+// The update style as the program has it saved; the program starts with
+// Mixed and keeps it when nothing or something unknown is saved.
+int SavedUpdateStyle()
+{
+    const qint32 lStored = modConfiguration::ReadConfigValue(QStringLiteral("OrvaneStyle"));
+    switch (lStored) {
+    case modConfiguration::kStyleAnimated:
+    case modConfiguration::kStyleSticky:
+    case modConfiguration::kStyleMixed:
+        return lStored;
+    default:
+        return modConfiguration::kStyleMixed;
+    }
+}
+
 struct CheckOutcome {
     bool bLoaded = false;
     QString sLoadError;
     bool bAlert = false;
+    bool bSticky = false;
     QString sTitle;
     QList<AlertRecord::Item> cItems;
     QString sGoURL;
@@ -74,7 +91,7 @@ struct CheckOutcome {
     QDateTime dNextUpdate;
 };
 
-CheckOutcome CheckPlugin(EngineContext& oContext, const QString& sFile)
+CheckOutcome CheckPlugin(EngineContext& oContext, const QString& sFile, int iUpdateStyle)
 {
     CheckOutcome oOutcome;
     clsPlugin oPlugin(oContext);
@@ -84,18 +101,24 @@ CheckOutcome CheckPlugin(EngineContext& oContext, const QString& sFile)
     }
     oOutcome.bLoaded = true;
     oOutcome.sTitle = oPlugin.GetTitle();
+    // The window the program would fill for this plugin.
+    oOutcome.bSticky = modConfiguration::UsesStickyWindow(iUpdateStyle, oPlugin.bSticky);
 
-    UpdateResult oResult = oPlugin.Update(true, false);
-    if (oResult.pQuestionsForm) {
-        oResult.pQuestionsForm->Initialize(false, false);
-        oResult.pQuestionsForm->Ok();
-        oResult = oPlugin.Update(true, false);
+    UpdateResult oResult = oPlugin.Update(true, oOutcome.bSticky);
+    if (QuestionsForm* pForm = oResult.bQuestionsOpened ? oPlugin.PendingInputForm() : nullptr) {
+        pForm->Initialize(false, false);
+        pForm->Ok();
+        oResult = oPlugin.Update(true, oOutcome.bSticky);
     }
     if (auto* pAlert = dynamic_cast<AlertRecord*>(oResult.oAlertWindow.get())) {
         oOutcome.bAlert = true;
         oOutcome.sTitle = pAlert->sTitle;
+        // The values as that window shows them; the address without the
+        // password it may carry, as the program's own log has it.
         oOutcome.cItems = pAlert->ItemsInPositionOrder();
-        oOutcome.sGoURL = pAlert->sGoURL;
+        for (AlertRecord::Item& oItem : oOutcome.cItems)
+            oItem.sText = ShownAlertValue(oItem.sText, oOutcome.bSticky);
+        oOutcome.sGoURL = MaskSecretsForLog(pAlert->sGoURL);
     }
     oOutcome.bLogoChanged = oPlugin.LogoChangedInLastCycle();
     oOutcome.dNextUpdate = oPlugin.NextUpdate();
@@ -111,9 +134,22 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Checks Orvane plugins once, as the program would, and prints the alert each would show.\n"
-        "Exit status: 0 no alert, 1 at least one alert, 2 a file could not be loaded."));
+    // Where the program keeps logos; named for the help before anything is read.
+    const QString sImagesFolder = modConfiguration::GetImagesFolder();
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Checks Orvane plugins once, as the program would, and prints the alert each would show,\n"
+            "its values as the program's alert window shows them, with passwords masked in addresses.\n"
+            "\n"
+            "Like the program, it works on the plugin file itself:\n"
+            "it converts a plain plugin file to the stored form,\n"
+            "and it remembers the values it saw in the plugin file (unless the program's\n"
+            "\"Save alert content to plugin file\" option is off), so that the next check\n"
+            "reports only what changed.\n"
+            "Logos are cached in %1\n"
+            "\n"
+            "Exit status: 0 no alert, 1 at least one alert, 2 a file could not be loaded.")
+            .arg(sImagesFolder));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption jsonOption(QStringLiteral("json"),
@@ -131,6 +167,7 @@ int main(int argc, char* argv[])
     const bool bJson = parser.isSet(jsonOption);
 
     modConfiguration::Current().RememberPreviousValue = SavedRememberPreviousValue();
+    const int iUpdateStyle = SavedUpdateStyle();
     QNetworkAccessManager oTransfer;
     AlertRecordFactory oAlerts(oTransfer);
     StoredAnswersFactory oForms;
@@ -142,7 +179,7 @@ int main(int argc, char* argv[])
     bool bAnyAlert = false;
     bool bAnyFailure = false;
     for (const QString& sFile : cFiles) {
-        const CheckOutcome oOutcome = CheckPlugin(oContext, sFile);
+        const CheckOutcome oOutcome = CheckPlugin(oContext, sFile, iUpdateStyle);
         bAnyAlert = bAnyAlert || oOutcome.bAlert;
         bAnyFailure = bAnyFailure || !oOutcome.bLoaded;
 
@@ -159,6 +196,7 @@ int main(int argc, char* argv[])
                                               {QStringLiteral("position"), oItem.iPosition}});
                 oJson.insert(QStringLiteral("title"), oOutcome.sTitle);
                 oJson.insert(QStringLiteral("alert"), oOutcome.bAlert);
+                oJson.insert(QStringLiteral("sticky"), oOutcome.bSticky);
                 oJson.insert(QStringLiteral("items"), cItems);
                 oJson.insert(QStringLiteral("goURL"), oOutcome.sGoURL);
                 oJson.insert(QStringLiteral("logoChanged"), oOutcome.bLogoChanged);

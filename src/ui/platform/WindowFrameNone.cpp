@@ -1,0 +1,5 @@
+#include "WindowFrame.h"
+
+// A desktop without Motif hints: the window flags say it all.
+void KeepFixedFrame(QWidget*, bool, bool)
+{}
