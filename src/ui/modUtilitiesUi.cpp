@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -15,14 +16,30 @@ const QString& ProductName()
     return sName;
 }
 
+// Runs a message box to its end and gives its button. The box lives on the
+// heap and is watched: its parent can go while the box waits (the program
+// ending from the tray, say), and takes the box with it; nothing is then
+// deleted twice, and the answer is the escape button's.
+QMessageBox::StandardButton RunBox(QMessageBox* pNewBox, QMessageBox::StandardButton eGone)
+{
+    QPointer<QMessageBox> pBox(pNewBox);
+    pBox->setWindowModality(Qt::ApplicationModal);
+    const int iAnswer = pBox->exec();
+    if (!pBox)
+        return eGone;
+    delete pBox.data();
+    return QMessageBox::StandardButton(iAnswer);
+}
+
 } // namespace
 
 void ShowMessage(const QString& sText, QWidget* pParent)
 {
-    QMessageBox box(QMessageBox::Information, ProductName(), sText, QMessageBox::Ok, pParent);
-    box.setObjectName(QStringLiteral("orvaneMessageBox"));
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    auto* pBox = new QMessageBox(QMessageBox::Information, ProductName(), sText, QMessageBox::Ok, pParent);
+    pBox->setObjectName(QStringLiteral("orvaneMessageBox"));
+    // Messages carry file names and addresses the user may want to copy.
+    pBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    RunBox(pBox, QMessageBox::Ok);
 }
 
 void SetWindowTopMost(QWidget* pWindow, bool bRemoveTopMost)
@@ -63,15 +80,14 @@ bool RecycleFile(const QString& sPath, QWidget* pParent)
 
     // The desktop's trash does not ask by itself, so we ask as the Windows
     // shell would; No is the default so that a stray Enter keeps the file.
-    QMessageBox box(QMessageBox::Question, ProductName(),
-                    QStringLiteral("Are you sure you want to move '%1' to the trash?")
-                        .arg(QFileInfo(sTrimmed).fileName()),
-                    QMessageBox::Yes | QMessageBox::No, pParent);
-    box.setObjectName(QStringLiteral("orvaneRecycleQuestion"));
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    box.setWindowModality(Qt::ApplicationModal);
-    if (box.exec() != QMessageBox::Yes)
+    auto* pBox = new QMessageBox(QMessageBox::Question, ProductName(),
+                                 QStringLiteral("Are you sure you want to move '%1' to the trash?")
+                                     .arg(QFileInfo(sTrimmed).fileName()),
+                                 QMessageBox::Yes | QMessageBox::No, pParent);
+    pBox->setObjectName(QStringLiteral("orvaneRecycleQuestion"));
+    pBox->setDefaultButton(QMessageBox::No);
+    pBox->setEscapeButton(QMessageBox::No);
+    if (RunBox(pBox, QMessageBox::No) != QMessageBox::Yes)
         return false;
 
     return MoveFileToTrash(sTrimmed);

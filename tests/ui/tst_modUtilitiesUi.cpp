@@ -34,6 +34,7 @@ class tst_modUtilitiesUi : public QObject {
 
 private slots:
     void showMessage();
+    void boxesGoWithTheirParent();
     void recycleFileMissingAsksNothing();
     void recycleFile_data();
     void recycleFile();
@@ -53,6 +54,40 @@ void tst_modUtilitiesUi::showMessage()
     QCOMPARE(seen.sText, QStringLiteral("The plugin could not be loaded."));
     QCOMPARE(seen.icon, QMessageBox::Information);
     QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// The program can end while a box waits for the user (Exit from the tray):
+// its parent goes and takes the box along, and the box's caller goes on
+// without anything deleted twice. The trash question counts as No.
+void tst_modUtilitiesUi::boxesGoWithTheirParent()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString sPath = folder.filePath(QStringLiteral("kept.orv"));
+    QVERIFY(WriteFile(sPath));
+
+    auto* pParent = new QWidget;
+    pParent->show();
+    {
+        MessageBoxDriver driver(QMessageBox::Ok, [&pParent] {
+            delete pParent;
+            pParent = nullptr;
+        });
+        ShowMessage(QStringLiteral("Going with its parent."), pParent);
+    }
+    QVERIFY(!pParent);
+
+    pParent = new QWidget;
+    pParent->show();
+    {
+        MessageBoxDriver driver(QMessageBox::Yes, [&pParent] {
+            delete pParent;
+            pParent = nullptr;
+        });
+        QVERIFY(!RecycleFile(sPath, pParent));
+    }
+    QVERIFY(!pParent);
+    QVERIFY(QFileInfo::exists(sPath));
 }
 
 void tst_modUtilitiesUi::recycleFileMissingAsksNothing()
