@@ -6,6 +6,7 @@
 #include "WizardHost.h"
 #include "WizardLabels.h"
 #include "clsPluginPreview.h"
+#include "frmWizardAdvancedAlerts.h"
 #include "frmWizardAdvancedLogo.h"
 #include "modConfiguration.h"
 #include "modFormatText.h"
@@ -598,16 +599,33 @@ void frmWizard::UpdateAlertButtons()
                            u" items in your desktop alert.");
 }
 
+bool frmWizard::RaiseOpenAlertEditor()
+{
+    const auto cOpen = findChildren<frmWizardAdvancedAlerts*>(QString(), Qt::FindDirectChildrenOnly);
+    for (frmWizardAdvancedAlerts* pOpen : cOpen) {
+        if (pOpen->isVisible()) {
+            pOpen->raise();
+            pOpen->activateWindow();
+            return true;
+        }
+    }
+    return false;
+}
+
 void frmWizard::NewAlert()
 {
-    ::ShowMessage(QStringLiteral("The item editor is not part of this version of Orvane yet."), this);
+    // One item at a time: an editor that is open keeps its work.
+    if (!RaiseOpenAlertEditor())
+        (new frmWizardAdvancedAlerts(*this))->Display(nullptr);
 }
 
 void frmWizard::EditAlert()
 {
-    if (cboAlerts->currentIndex() < 0)
+    const int iSelected = cboAlerts->currentIndex();
+    if (iSelected < 0 || iSelected >= cAlerts.size())
         return;
-    ::ShowMessage(QStringLiteral("The item editor is not part of this version of Orvane yet."), this);
+    if (!RaiseOpenAlertEditor())
+        (new frmWizardAdvancedAlerts(*this))->Display(cAlerts.at(iSelected));
 }
 
 void frmWizard::DuplicateAlert()

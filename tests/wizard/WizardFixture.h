@@ -45,6 +45,21 @@ QByteArray Golden(const QString& sName);
 // The expected document as a stored plugin file in the temporary folder.
 QString WriteGoldenCopy(const QString& sName);
 
+// The item editor: opened with the wizard's New (or Edit on the selected
+// item) button, its page downloaded.
+class frmWizardAdvancedAlerts;
+class PageTextBox;
+frmWizardAdvancedAlerts* OpenItemEditor(frmWizard* pWizard, const char* sButton = "cmdNew");
+// The page box of the editor's step (1 to 3).
+PageTextBox* StepBox(QWidget* pEditor, int iStep);
+// Selects iLength characters of the box's text from iStart with the keys a
+// user would press (the caret moved right, then Shift+Right), positions
+// counted in the text as the page has it.
+void SelectByKeys(PageTextBox* pBox, qsizetype iStart, qsizetype iLength);
+// Selects the iOccurrence-th appearance of sText (counted from the start,
+// each one character after the last) by dragging the mouse over it.
+void SelectByMouse(PageTextBox* pBox, const QString& sText, int iOccurrence = 1);
+
 // Lets windows that were closed go away.
 void LetClosedWindowsGo();
 // Closes every window that is still open, and lets them go.
