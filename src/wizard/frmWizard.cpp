@@ -8,6 +8,7 @@
 #include "clsPluginPreview.h"
 #include "frmWizardAdvancedAlerts.h"
 #include "frmWizardAdvancedLogo.h"
+#include "frmWizardAdvancedURL.h"
 #include "modConfiguration.h"
 #include "modFormatText.h"
 #include "modHttp.h"
@@ -556,7 +557,15 @@ std::shared_ptr<clsWizardURLOptions> frmWizard::PrepareURLOptions()
 void frmWizard::OpenURLOptions()
 {
     PrepareURLOptions();
-    ::ShowMessage(QStringLiteral("The URL options are not part of this version of Orvane yet."), this);
+    const auto cOpen = findChildren<frmWizardAdvancedURL*>(QString(), Qt::FindDirectChildrenOnly);
+    for (frmWizardAdvancedURL* pOpen : cOpen) {
+        if (pOpen->isVisible()) {
+            pOpen->raise();
+            pOpen->activateWindow();
+            return;
+        }
+    }
+    (new frmWizardAdvancedURL(*this))->Display(oURLOptions);
 }
 
 // ---- Items ----
