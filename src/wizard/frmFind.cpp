@@ -92,8 +92,9 @@ void frmFind::FindNext()
     }
     const QPointer<frmFind> pSelf(this);
     hide();
-    // Over the wizard, which outlives the editor that may close meanwhile.
-    ShowMessage(QStringLiteral("Finished searching HTML document."), parentWidget());
+    // Without a parent: the box waits in an event loop of its own, and a
+    // parent that closed meanwhile would take the box with it.
+    ShowMessage(QStringLiteral("Finished searching HTML document."), nullptr);
     if (pSelf)
         close();
 }

@@ -422,7 +422,9 @@ void frmWizardAdvancedURL::TestURL_2(const QString& sURL, const QString& sPOST)
         sMessage = bRequired ? QStringLiteral("The URL you have entered requires authentication")
                              : QStringLiteral("The URL you have entered does not require authentication");
     }
-    ShowMessage(sMessage, this);
+    // Without a parent: the box waits in an event loop of its own, and a
+    // parent that closed meanwhile would take the box with it.
+    ShowMessage(sMessage, nullptr);
     if (pSelf)
         cmdTestURL->setEnabled(true);
 }

@@ -3,6 +3,7 @@
 #include "FileDialogDriver.h"
 #include "PageTextBox.h"
 #include "PageTextMap.h"
+#include "frmOrvane.h"
 #include "frmWizardAdvancedAlerts.h"
 
 #include <QAbstractButton>
@@ -202,4 +203,19 @@ void SelectByMouse(PageTextBox* pBox, const QString& sText, int iOccurrence)
     QTest::mouseRelease(pViewport, Qt::LeftButton, {}, oRelease);
     QCOMPARE(pBox->SelStart(), iStart);
     QCOMPARE(pBox->SelLength(), sText.size());
+}
+
+QList<frmOrvane*> PopupsShowing(const QString& sValue)
+{
+    QList<frmOrvane*> cPopups;
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        auto* pPopup = qobject_cast<frmOrvane*>(pWindow);
+        if (!pPopup || !pPopup->isVisible())
+            continue;
+        const QList<AlertItem> cItems = pPopup->Items();
+        if (!cItems.isEmpty() && cItems.first().sText == sValue)
+            cPopups.append(pPopup);
+    }
+    return cPopups;
 }

@@ -7,6 +7,7 @@
 #include "LibraryFixture.h"
 #include "LibraryWizardHost.h"
 #include "frmWizard.h"
+#include "modIdle.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -59,6 +60,15 @@ void SelectByKeys(PageTextBox* pBox, qsizetype iStart, qsizetype iLength);
 // Selects the iOccurrence-th appearance of sText (counted from the start,
 // each one character after the last) by dragging the mouse over it.
 void SelectByMouse(PageTextBox* pBox, const QString& sText, int iOccurrence = 1);
+
+// An idle source for a main window in tests: the desktop cannot tell.
+class UnknownIdle : public IdleSource {
+public:
+    qint64 MillisecondsSinceLastInput() const override { return -1; }
+};
+// The open popups whose first item shows this text.
+class frmOrvane;
+QList<frmOrvane*> PopupsShowing(const QString& sValue);
 
 // Lets windows that were closed go away.
 void LetClosedWindowsGo();
