@@ -23,7 +23,7 @@ bool IsRedirect(int iStatus)
 std::optional<int> FetchStatusCode(QNetworkAccessManager& oTransfer, const QString& sURL,
                                    const QString& sPOST)
 {
-    const QUrl oUrl(sURL.trimmed());
+    QUrl oUrl(sURL.trimmed());
     const QString sScheme = oUrl.scheme();
     if (!oUrl.isValid() || oUrl.host().isEmpty() ||
         (sScheme != QLatin1String("http") && sScheme != QLatin1String("https"))) {
@@ -31,6 +31,9 @@ std::optional<int> FetchStatusCode(QNetworkAccessManager& oTransfer, const QStri
         return std::nullopt;
     }
 
+    // The question is whether the page asks for credentials: none go with
+    // the request, not even those written into the address.
+    oUrl.setUserInfo(QString());
     QNetworkRequest oRequest(oUrl);
     oRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                           QNetworkRequest::NoLessSafeRedirectPolicy);

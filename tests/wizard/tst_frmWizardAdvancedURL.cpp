@@ -212,23 +212,27 @@ void tst_frmWizardAdvancedURL::openingAFreshRecordAndItsSections()
 void tst_frmWizardAdvancedURL::authenticationTest_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("userInfo");
     QTest::addColumn<bool>("tickedBefore");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("tickedAfter");
 
-    QTest::newRow("401 asks for it") << QStringLiteral("/secret") << false
+    QTest::newRow("401 asks for it") << QStringLiteral("/secret") << QString() << false
                                      << QStringLiteral("The URL you have entered requires authentication")
                                      << true;
-    QTest::newRow("200 does not") << QStringLiteral("/open") << true
+    QTest::newRow("credentials in the address stay home")
+        << QStringLiteral("/secret") << QStringLiteral("user:pass@") << false
+        << QStringLiteral("The URL you have entered requires authentication") << true;
+    QTest::newRow("200 does not") << QStringLiteral("/open") << QString() << true
                                   << QStringLiteral(
                                          "The URL you have entered does not require authentication")
                                   << false;
-    QTest::newRow("404 does not") << QStringLiteral("/missing") << true
+    QTest::newRow("404 does not") << QStringLiteral("/missing") << QString() << true
                                   << QStringLiteral(
                                          "The URL you have entered does not require authentication")
                                   << false;
     QTest::newRow("no answer leaves it")
-        << QString() << true
+        << QString() << QString() << true
         << QStringLiteral("Unable to determine authentication requirements for "
                           "the URL you entered")
         << true;
@@ -237,12 +241,15 @@ void tst_frmWizardAdvancedURL::authenticationTest_data()
 void tst_frmWizardAdvancedURL::authenticationTest()
 {
     QFETCH(QString, path);
+    QFETCH(QString, userInfo);
     QFETCH(bool, tickedBefore);
     QFETCH(QString, message);
     QFETCH(bool, tickedAfter);
 
     pWizard->ShowStep(4);
-    TypeInto(pWizard, "txtURL", path.isEmpty() ? sUnreachable : oServer.Url(path));
+    TypeInto(pWizard, "txtURL",
+             path.isEmpty() ? sUnreachable
+                            : oServer.Url(path).replace(QStringLiteral("://"), u"://" + userInfo));
     frmWizardAdvancedURL* pDialog = OpenOptions();
     QVERIFY(pDialog);
     auto* pUse = Part<QCheckBox>(pDialog, "chkAuthentication");
