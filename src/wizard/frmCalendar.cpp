@@ -7,7 +7,6 @@
 #include "modXPTheme.h"
 
 #include <QCalendarWidget>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,19 +36,14 @@ QString ClampTimePart(const QString& sText, int lMaximum)
 }
 
 frmCalendar::frmCalendar(frmWizardAdvancedURL& oOwner)
-    : QDialog(&oOwner,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : WizardDialog(&oOwner,
+                   Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
+                   QStringLiteral("frmCalendar"), QStringLiteral("Select Date / Time"), kFootTop),
       pOwner(&oOwner), calDate(new QCalendarWidget(this)), txtHours(new QLineEdit(this)),
       txtMinutes(new QLineEdit(this)), txtSeconds(new QLineEdit(this))
 {
-    setObjectName(QStringLiteral("frmCalendar"));
-    setWindowTitle(QStringLiteral("Select Date / Time"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
     // One dialog at a time: the URL options wait until the moment is picked.
     setWindowModality(Qt::WindowModal);
-    setFont(AlertFont(false));
-    UseWhiteBackground(this);
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
 
     calDate->setObjectName(QStringLiteral("calDate"));
@@ -82,15 +76,7 @@ frmCalendar::frmCalendar(frmWizardAdvancedURL& oOwner)
     pHint->setObjectName(QStringLiteral("lblTimeHint"));
     SetGeometryTwips(pHint, lLeft + 120, 3000, 1200, 255);
 
-    auto* cmdOk = new QPushButton(QStringLiteral("&Ok"), this);
-    auto* cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOk->setDefault(true);
-    SetGeometryTwips(cmdOk, kClientWidth - 2 * 1095 - 240, kFootTop + 180, 1095, 375);
-    SetGeometryTwips(cmdCancel, kClientWidth - 1095 - 120, kFootTop + 180, 1095, 375);
-    connect(cmdOk, &QPushButton::clicked, this, &frmCalendar::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmCalendar::reject);
+    AddOkCancel(kClientWidth);
     ApplyButtonTheme(this);
 }
 
@@ -140,21 +126,4 @@ void frmCalendar::accept()
     if (pOwner)
         pOwner->SetTimestamp(lTimestamp);
     close();
-}
-
-void frmCalendar::reject()
-{
-    close();
-}
-
-void frmCalendar::closeEvent(QCloseEvent* pEvent)
-{
-    // Closed without "&Ok": nothing goes to the owner.
-    pEvent->accept();
-}
-
-void frmCalendar::paintEvent(QPaintEvent* pEvent)
-{
-    QDialog::paintEvent(pEvent);
-    PaintFootGradient(this, TwipsToPixelsY(kFootTop));
 }

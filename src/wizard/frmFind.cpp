@@ -6,7 +6,6 @@
 #include "modUtilitiesUi.h"
 #include "modXPTheme.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,17 +18,13 @@ constexpr int kClientHeight = 1080;
 } // namespace
 
 frmFind::frmFind(QWidget* pOwner)
-    : QDialog(pOwner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : WizardDialog(pOwner,
+                   Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
+                   QStringLiteral("frmFind"), QStringLiteral("Find"), -1),
       txtFind(new QLineEdit(this)), cmdFindNext(new QPushButton(QStringLiteral("&Find Next"), this)),
       cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
-    setObjectName(QStringLiteral("frmFind"));
-    setWindowTitle(QStringLiteral("Find"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
     setModal(false);
-    setFont(AlertFont(false));
-    UseWhiteBackground(this);
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
 
     auto* pLabel = new QLabel(QStringLiteral("Find what:"), this);
@@ -97,14 +92,4 @@ void frmFind::FindNext()
     ShowMessage(QStringLiteral("Finished searching HTML document."), nullptr);
     if (pSelf)
         close();
-}
-
-void frmFind::reject()
-{
-    close();
-}
-
-void frmFind::closeEvent(QCloseEvent* pEvent)
-{
-    pEvent->accept();
 }

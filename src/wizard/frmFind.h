@@ -5,14 +5,15 @@
 // match there. It never wraps round: at the end it says so and closes. It
 // floats above the editor without taking the focus from it when it opens.
 
-#include <QDialog>
+#include "WizardDialog.h"
+
 #include <QPointer>
 
 class PageTextBox;
 class QLineEdit;
 class QPushButton;
 
-class frmFind : public QDialog {
+class frmFind : public WizardDialog {
     Q_OBJECT
 
 public:
@@ -23,12 +24,6 @@ public:
     void Display(PageTextBox* pSource);
     // "&Find Next".
     void FindNext();
-
-public slots:
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* pEvent) override;
 
 private:
     QPointer<PageTextBox> txtSrc;

@@ -12,7 +12,6 @@
 #include "modXPTheme.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
@@ -39,14 +38,11 @@ constexpr int kButtonBarHeight = 600;
 constexpr int kButtonTop = 112;
 constexpr int kButtonLeft = 120;
 constexpr int kButtonWidth = 1095;
-constexpr int kButtonHeight = 375;
 constexpr int kButtonGap = 105;
 constexpr int kExampleHeight = 1020;
 constexpr int kNoteHeight = 255;
 constexpr int kGap = 60;
-constexpr int kBoxHeight = 300;
 constexpr int kLabelHeight = 240;
-constexpr int kCheckHeight = 270;
 constexpr int kNumberBoxWidth = 900;
 
 const QString kNextCaption = QStringLiteral("&Next >");
@@ -86,37 +82,6 @@ QLabel* NewLabel(QWidget* pParent, const char* sName, const QString& sText)
     return pLabel;
 }
 
-QLineEdit* NewBox(QWidget* pParent, const char* sName)
-{
-    auto* pBox = new QLineEdit(pParent);
-    pBox->setObjectName(QString::fromLatin1(sName));
-    return pBox;
-}
-
-QCheckBox* NewCheck(QWidget* pParent, const char* sName, const QString& sCaption)
-{
-    auto* pCheck = new QCheckBox(sCaption, pParent);
-    pCheck->setObjectName(QString::fromLatin1(sName));
-    return pCheck;
-}
-
-// A check box as wide as its caption (at most lWidth): only the caption
-// and the box itself take clicks.
-void PlaceCheck(QCheckBox* pCheck, int lLeft, int lTop, int lWidth)
-{
-    SetGeometryTwips(pCheck, lLeft, lTop, lWidth, kCheckHeight);
-    pCheck->resize(std::min(pCheck->sizeHint().width(), pCheck->width()), pCheck->height());
-}
-
-QPushButton* NewButton(QWidget* pParent, const char* sName, const QString& sCaption)
-{
-    auto* pButton = new QPushButton(sCaption, pParent);
-    pButton->setObjectName(QString::fromLatin1(sName));
-    pButton->setAutoDefault(false);
-    pButton->resize(TwipsToPixelsX(kButtonWidth), TwipsToPixelsY(kButtonHeight));
-    return pButton;
-}
-
 QFont ExampleFont()
 {
     QFont oFont(QStringLiteral("Courier New"));
@@ -153,30 +118,16 @@ qint32 BoxNumber(const QLineEdit* pBox)
                                      std::numeric_limits<qint32>::max()));
 }
 
-// Only a box the user sees takes the focus: a tick set while an item is
-// restored must not pull the focus into another step.
-void CaretToEnd(QLineEdit* pBox)
-{
-    if (!pBox->isVisible())
-        return;
-    pBox->setFocus(Qt::OtherFocusReason);
-    pBox->deselect();
-    pBox->end(false);
-}
-
 } // namespace
 
 frmWizardAdvancedAlerts::frmWizardAdvancedAlerts(frmWizard& oOwner)
-    : QDialog(&oOwner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : WizardDialog(&oOwner,
+                   Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint,
+                   QStringLiteral("frmWizardAdvancedAlerts"), {}, -1),
       pOwner(&oOwner)
 {
-    setObjectName(QStringLiteral("frmWizardAdvancedAlerts"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
     setModal(false);
-    setFont(AlertFont(false));
-    UseWhiteBackground(this);
     BuildWindow();
     ApplyButtonTheme(this);
     resize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
@@ -227,13 +178,12 @@ void frmWizardAdvancedAlerts::BuildWindow()
 
     fraButtons = new QWidget(this);
     fraButtons->setObjectName(QStringLiteral("fraButtons"));
-    cmdCancel = NewButton(fraButtons, "cmdCancel", QStringLiteral("&Cancel"));
-    cmdFind = NewButton(fraButtons, "cmdFind", QStringLiteral("&Find"));
-    cmdBack = NewButton(fraButtons, "cmdBack", QStringLiteral("< &Back"));
-    cmdNext = NewButton(fraButtons, "cmdNext", kNextCaption);
+    cmdCancel = NewWizardButton(fraButtons, "cmdCancel", QStringLiteral("&Cancel"), kButtonLeft, kButtonTop);
+    cmdFind = NewWizardButton(fraButtons, "cmdFind", QStringLiteral("&Find"),
+                              kButtonLeft + kButtonWidth + kButtonGap, kButtonTop);
+    cmdBack = NewWizardButton(fraButtons, "cmdBack", QStringLiteral("< &Back"), 0, kButtonTop);
+    cmdNext = NewWizardButton(fraButtons, "cmdNext", kNextCaption, 0, kButtonTop);
     cmdNext->setDefault(true);
-    cmdCancel->move(TwipsToPixelsX(kButtonLeft), TwipsToPixelsY(kButtonTop));
-    cmdFind->move(TwipsToPixelsX(kButtonLeft + kButtonWidth + kButtonGap), TwipsToPixelsY(kButtonTop));
     connect(cmdCancel, &QPushButton::clicked, this, &frmWizardAdvancedAlerts::close);
     connect(cmdFind, &QPushButton::clicked, this, &frmWizardAdvancedAlerts::OpenFind);
     connect(cmdBack, &QPushButton::clicked, this, &frmWizardAdvancedAlerts::Back);
@@ -315,22 +265,20 @@ void frmWizardAdvancedAlerts::BuildDescriptionStep()
     const int lWidth = kClientWidth - kPanelLeft - kPanelRightGap;
     QLabel* pDescription = NewLabel(pPanel, "lblDescription", QStringLiteral("Description:"));
     SetGeometryTwips(pDescription, 0, 0, lWidth, kLabelHeight);
-    txtDescription = NewBox(pPanel, "txtDescription");
-    SetGeometryTwips(txtDescription, 0, 240, lWidth, kBoxHeight);
+    txtDescription = NewWizardBox(pPanel, "txtDescription", 0, 240, lWidth);
     pDescription->setBuddy(txtDescription);
     SetGeometryTwips(NewLabel(pPanel, "lblDisplayAlert", QStringLiteral("Display an alert:")), 0, 660, lWidth,
                      kLabelHeight);
     chkAlertChange =
-        NewCheck(pPanel, "chkAlertChange", QStringLiteral("Every time the monitored text changes"));
-    PlaceCheck(chkAlertChange, 120, 900, lWidth - 120);
+        NewWizardCheck(pPanel, "chkAlertChange", QStringLiteral("Every time the monitored text changes"), 120,
+                       900, lWidth - 120);
     chkAlertChange->setChecked(true);
-    chkAlertChangeMinimum =
-        NewCheck(pPanel, "chkAlertChangeMinimum",
-                 QStringLiteral("Every time the numerical value of the monitored text changes by at least:"));
-    PlaceCheck(chkAlertChangeMinimum, 120, 1170, lWidth - 120);
-    txtAlertChangeMinimum = NewBox(pPanel, "txtAlertChangeMinimum");
+    chkAlertChangeMinimum = NewWizardCheck(
+        pPanel, "chkAlertChangeMinimum",
+        QStringLiteral("Every time the numerical value of the monitored text changes by at least:"), 120,
+        1170, lWidth - 120);
     // Below its check box: the caption takes the whole width.
-    SetGeometryTwips(txtAlertChangeMinimum, 420, 1455, kNumberBoxWidth, kBoxHeight);
+    txtAlertChangeMinimum = NewWizardBox(pPanel, "txtAlertChangeMinimum", 420, 1455, kNumberBoxWidth);
     txtAlertChangeMinimum->setText(QStringLiteral("10"));
     txtAlertChangeMinimum->setEnabled(false);
     txtAlertChangeMinimum->installEventFilter(this);
@@ -351,8 +299,7 @@ void frmWizardAdvancedAlerts::BuildDescriptionStep()
         QLabel* pBefore = NewLabel(fraOccurrences, sFirst, QStringLiteral("Always look for occurrence"));
         const int lLabelWidth = PixelsToTwipsX(pBefore->sizeHint().width()) + 60;
         SetGeometryTwips(pBefore, 120, lTop + 30, lLabelWidth, kLabelHeight);
-        QLineEdit* pBox = NewBox(fraOccurrences, sBox);
-        SetGeometryTwips(pBox, 120 + lLabelWidth, lTop, 600, kBoxHeight);
+        QLineEdit* pBox = NewWizardBox(fraOccurrences, sBox, 120 + lLabelWidth, lTop, 600);
         pBox->installEventFilter(this);
         SetGeometryTwips(NewLabel(fraOccurrences, sSecond, sAfter), 120 + lLabelWidth + 660, lTop + 30,
                          lWidth - lLabelWidth - 780, kLabelHeight);
@@ -378,8 +325,8 @@ void frmWizardAdvancedAlerts::BuildDescriptionStep()
     SetGeometryTwips(lblMarkerWarning, 0, 2910, lWidth, 450);
     lblMarkerWarning->hide();
 
-    chkAdvanced = NewCheck(pPanel, "chkAdvanced", QStringLiteral("Display &advanced options screen"));
-    PlaceCheck(chkAdvanced, 0, 3390, lWidth);
+    chkAdvanced = NewWizardCheck(pPanel, "chkAdvanced", QStringLiteral("Display &advanced options screen"), 0,
+                                 3390, lWidth);
     connect(chkAdvanced, &QCheckBox::toggled, this, &frmWizardAdvancedAlerts::UpdateDefaultButton);
 }
 
@@ -396,28 +343,25 @@ void frmWizardAdvancedAlerts::BuildOptionsStep()
     }
     SetGeometryTwips(lstOptions, 0, 0, lWidth, 1320);
 
-    chkDisplay = NewCheck(
+    chkDisplay = NewWizardCheck(
         pPanel, "chkDisplay",
-        QStringLiteral("Instead of monitored text, display the following if alert condition(s) met:"));
-    PlaceCheck(chkDisplay, 0, 1380, lWidth);
-    txtDisplay = NewBox(pPanel, "txtDisplay");
-    SetGeometryTwips(txtDisplay, 240, 1650, lWidth - 240, kBoxHeight);
+        QStringLiteral("Instead of monitored text, display the following if alert condition(s) met:"), 0,
+        1380, lWidth);
+    txtDisplay = NewWizardBox(pPanel, "txtDisplay", 240, 1650, lWidth - 240);
     txtDisplay->setText(QStringLiteral("Updated!"));
     txtDisplay->setEnabled(false);
     connect(chkDisplay, &QCheckBox::toggled, this, &frmWizardAdvancedAlerts::DisplayTicked);
 
-    chkAlertContains = NewCheck(
+    chkAlertContains = NewWizardCheck(
         pPanel, "chkAlertContains",
-        QStringLiteral("Display an alert if the monitored text contains any of the following words:"));
-    PlaceCheck(chkAlertContains, 0, 2010, lWidth);
+        QStringLiteral("Display an alert if the monitored text contains any of the following words:"), 0,
+        2010, lWidth);
     connect(chkAlertContains, &QCheckBox::toggled, this, &frmWizardAdvancedAlerts::AlertContainsTicked);
     lstWords = new QListWidget(pPanel);
     lstWords->setObjectName(QStringLiteral("lstWords"));
     SetGeometryTwips(lstWords, 240, 2310, 2640, 1380);
-    cmdAdd = NewButton(pPanel, "cmdAdd", QStringLiteral("&Add"));
-    cmdAdd->move(TwipsToPixelsX(2970), TwipsToPixelsY(2310));
-    cmdRemove = NewButton(pPanel, "cmdRemove", QStringLiteral("&Remove"));
-    cmdRemove->move(TwipsToPixelsX(2970), TwipsToPixelsY(2745));
+    cmdAdd = NewWizardButton(pPanel, "cmdAdd", QStringLiteral("&Add"), 2970, 2310);
+    cmdRemove = NewWizardButton(pPanel, "cmdRemove", QStringLiteral("&Remove"), 2970, 2745);
     connect(cmdAdd, &QPushButton::clicked, this, &frmWizardAdvancedAlerts::AddWord);
     connect(cmdRemove, &QPushButton::clicked, this, &frmWizardAdvancedAlerts::RemoveWord);
 
@@ -434,15 +378,13 @@ void frmWizardAdvancedAlerts::BuildOptionsStep()
     SetGeometryTwips(pEntry, 0, 0, lEntryWidth, 390);
     lblWord = NewLabel(fraWordEntry, "lblWord", QStringLiteral("Word to find:"));
     SetGeometryTwips(lblWord, 0, 450, 1320, kLabelHeight);
-    txtWord = NewBox(fraWordEntry, "txtWord");
-    SetGeometryTwips(txtWord, 1350, 420, lEntryWidth - 1350, kBoxHeight);
+    txtWord = NewWizardBox(fraWordEntry, "txtWord", 1350, 420, lEntryWidth - 1350);
     SetGeometryTwips(NewLabel(fraWordEntry, "lblWordDisplay", QStringLiteral("Display if found:")), 0, 810,
                      1320, kLabelHeight);
-    txtWordDisplay = NewBox(fraWordEntry, "txtWordDisplay");
-    SetGeometryTwips(txtWordDisplay, 1350, 780, lEntryWidth - 1350, kBoxHeight);
+    txtWordDisplay = NewWizardBox(fraWordEntry, "txtWordDisplay", 1350, 780, lEntryWidth - 1350);
     txtWordDisplay->setText(kWordFound);
-    chkAsk = NewCheck(fraWordEntry, "chkAsk", QStringLiteral("Ask user to specify this word"));
-    PlaceCheck(chkAsk, 0, 1110, lEntryWidth);
+    chkAsk = NewWizardCheck(fraWordEntry, "chkAsk", QStringLiteral("Ask user to specify this word"), 0, 1110,
+                            lEntryWidth);
     connect(chkAsk, &QCheckBox::toggled, this, &frmWizardAdvancedAlerts::AskTicked);
 
     // Unticked at first: the words are out of reach.
@@ -451,7 +393,7 @@ void frmWizardAdvancedAlerts::BuildOptionsStep()
 
 void frmWizardAdvancedAlerts::resizeEvent(QResizeEvent* pEvent)
 {
-    QDialog::resizeEvent(pEvent);
+    WizardDialog::resizeEvent(pEvent);
     LayoutWindow();
 }
 
@@ -510,10 +452,9 @@ void frmWizardAdvancedAlerts::ApplySizeLimits()
     }
 }
 
-void frmWizardAdvancedAlerts::paintEvent(QPaintEvent* pEvent)
+int frmWizardAdvancedAlerts::FootTop() const
 {
-    QDialog::paintEvent(pEvent);
-    PaintFootGradient(this, height() - lButtonBarOffset);
+    return height() - lButtonBarOffset;
 }
 
 // ---- Opening and the page ----
@@ -812,12 +753,6 @@ void frmWizardAdvancedAlerts::OpenFind()
     pFind->Display(pBox);
 }
 
-void frmWizardAdvancedAlerts::closeEvent(QCloseEvent* pEvent)
-{
-    // However it is closed, the editor goes without handing anything over.
-    pEvent->accept();
-}
-
 void frmWizardAdvancedAlerts::reject()
 {
     if (pFind && pFind->isVisible()) {
@@ -835,7 +770,7 @@ bool frmWizardAdvancedAlerts::eventFilter(QObject* pWatched, QEvent* pEvent)
         (pWatched == txtAlertChangeMinimum || pWatched == txtDataStartOccurrence ||
          pWatched == txtDataEndOccurrence))
         NumberBoxLeft(static_cast<QLineEdit*>(pWatched));
-    return QDialog::eventFilter(pWatched, pEvent);
+    return WizardDialog::eventFilter(pWatched, pEvent);
 }
 
 void frmWizardAdvancedAlerts::NumberBoxLeft(QLineEdit* pBox)

@@ -16,10 +16,10 @@
 // record when it edits an item; closing it any other way than by finishing
 // discards the edits, except the words added or removed in step 5.
 
+#include "WizardDialog.h"
 #include "WizardHandOffs.h"
 #include "clsWizardAlert.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
@@ -34,7 +34,7 @@ class QPushButton;
 class frmFind;
 class frmWizard;
 
-class frmWizardAdvancedAlerts : public QDialog, public WizardDownloadTarget {
+class frmWizardAdvancedAlerts : public WizardDialog, public WizardDownloadTarget {
     Q_OBJECT
 
 public:
@@ -70,9 +70,8 @@ public slots:
     void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
-    void paintEvent(QPaintEvent* pEvent) override;
+    int FootTop() const override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:

@@ -30,7 +30,6 @@ constexpr int kSectionWidth = kClientWidth - 2 * kSectionLeft;
 constexpr int kSectionHeight = 3360;
 constexpr int kFootTop = 4680;
 constexpr int kButtonWidth = 1095;
-constexpr int kButtonHeight = 375;
 constexpr int kBoxHeight = 315;
 constexpr int kLabelHeight = 255;
 constexpr int kCaptionWidth = 1800;
@@ -45,34 +44,6 @@ QLabel* NewLabel(QWidget* pParent, const char* sName, const QString& sText, int 
     pLabel->setWordWrap(lHeight > kLabelHeight);
     SetGeometryTwips(pLabel, lLeft, lTop, lWidth, lHeight);
     return pLabel;
-}
-
-QLineEdit* NewBox(QWidget* pParent, const char* sName, int lLeft, int lTop, int lWidth)
-{
-    auto* pBox = new QLineEdit(pParent);
-    pBox->setObjectName(QString::fromLatin1(sName));
-    SetGeometryTwips(pBox, lLeft, lTop, lWidth, kBoxHeight);
-    return pBox;
-}
-
-QCheckBox* NewCheck(QWidget* pParent, const char* sName, const QString& sCaption, int lLeft, int lTop,
-                    int lWidth)
-{
-    auto* pCheck = new QCheckBox(sCaption, pParent);
-    pCheck->setObjectName(QString::fromLatin1(sName));
-    SetGeometryTwips(pCheck, lLeft, lTop, lWidth, 270);
-    // Only the caption and the box take clicks.
-    pCheck->resize(std::min(pCheck->sizeHint().width(), pCheck->width()), pCheck->height());
-    return pCheck;
-}
-
-QPushButton* NewButton(QWidget* pParent, const char* sName, const QString& sCaption, int lLeft, int lTop)
-{
-    auto* pButton = new QPushButton(sCaption, pParent);
-    pButton->setObjectName(QString::fromLatin1(sName));
-    pButton->setAutoDefault(false);
-    SetGeometryTwips(pButton, lLeft, lTop, kButtonWidth, kButtonHeight);
-    return pButton;
 }
 
 // The system's long time format without its time zone: the expiry moment is
@@ -93,25 +64,13 @@ QString LongTimeWithoutZone(const QLocale& oLocale)
     return sResult.trimmed();
 }
 
-void FocusAtEnd(QLineEdit* pBox)
-{
-    pBox->setFocus(Qt::OtherFocusReason);
-    pBox->deselect();
-    pBox->end(false);
-}
-
 } // namespace
 
 frmWizardAdvancedURL::frmWizardAdvancedURL(frmWizard& oOwner)
-    : QDialog(&oOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : WizardDialog(&oOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+                   QStringLiteral("frmWizardAdvancedURL"), QStringLiteral("URL Advanced Options"), kFootTop)
 {
-    setObjectName(QStringLiteral("frmWizardAdvancedURL"));
-    setWindowTitle(QStringLiteral("URL Advanced Options"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
     setModal(false);
-    setFont(AlertFont(false));
-    UseWhiteBackground(this);
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
 
     QLabel* pHeader = NewLabel(
@@ -136,13 +95,7 @@ frmWizardAdvancedURL::frmWizardAdvancedURL(frmWizard& oOwner)
     BuildClickURL(cSections.at(kClickURL));
     BuildMiscellaneous(cSections.at(kMiscellaneous));
 
-    auto* cmdOk = NewButton(this, "cmdOk", QStringLiteral("&Ok"), kClientWidth - 2 * kButtonWidth - 360,
-                            kFootTop + 180);
-    auto* cmdCancel = NewButton(this, "cmdCancel", QStringLiteral("&Cancel"),
-                                kClientWidth - kButtonWidth - 240, kFootTop + 180);
-    cmdOk->setDefault(true);
-    connect(cmdOk, &QPushButton::clicked, this, &frmWizardAdvancedURL::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmWizardAdvancedURL::reject);
+    AddOkCancel(kClientWidth);
     ApplyButtonTheme(this);
 
     // As the window loads: the four sections, the first one chosen.
@@ -172,11 +125,11 @@ void frmWizardAdvancedURL::BuildAuthentication(QWidget* pSection)
     pInfo->setWordWrap(true);
     pInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetGeometryTwips(pInfo, 0, 0, kSectionWidth, 720);
-    cmdTestURL = NewButton(pSection, "cmdTestURL", QStringLiteral("&Test URL"), 0, 780);
+    cmdTestURL = NewWizardButton(pSection, "cmdTestURL", QStringLiteral("&Test URL"), 0, 780);
     cmdTestURL->resize(TwipsToPixelsX(1320), cmdTestURL->height());
     connect(cmdTestURL, &QPushButton::clicked, this, &frmWizardAdvancedURL::TestURL);
-    chkAuthentication =
-        NewCheck(pSection, "chkAuthentication", QStringLiteral("Use authentication"), 0, 1230, kSectionWidth);
+    chkAuthentication = NewWizardCheck(pSection, "chkAuthentication", QStringLiteral("Use authentication"), 0,
+                                       1230, kSectionWidth);
     connect(chkAuthentication, &QCheckBox::toggled, this, &frmWizardAdvancedURL::AuthenticationTicked);
 
     fraAuthentication = new QWidget(pSection);
@@ -185,21 +138,23 @@ void frmWizardAdvancedURL::BuildAuthentication(QWidget* pSection)
     SetGeometryTwips(fraAuthentication, 240, 1560, lWidth, 1800);
     const int lBoxWidth = lWidth - kCaptionWidth;
     NewLabel(fraAuthentication, "lblUsername", QStringLiteral("Default username:"), 0, 30, kCaptionWidth);
-    txtUsername = NewBox(fraAuthentication, "txtUsername", kCaptionWidth, 0, lBoxWidth);
+    txtUsername = NewWizardBox(fraAuthentication, "txtUsername", kCaptionWidth, 0, lBoxWidth);
     NewLabel(fraAuthentication, "lblPassword", QStringLiteral("Default password:"), 0, 390, kCaptionWidth);
-    txtPassword = NewBox(fraAuthentication, "txtPassword", kCaptionWidth, 360, lBoxWidth);
+    txtPassword = NewWizardBox(fraAuthentication, "txtPassword", kCaptionWidth, 360, lBoxWidth);
     txtPassword->setEchoMode(QLineEdit::Password);
     NewLabel(fraAuthentication, "lblAskFor", QStringLiteral("Ask user for:"), 0, 750, kCaptionWidth);
-    chkAskUsername =
-        NewCheck(fraAuthentication, "chkAskUsername", QStringLiteral("Username"), kCaptionWidth, 735, 1320);
-    chkAskPassword = NewCheck(fraAuthentication, "chkAskPassword", QStringLiteral("Password"),
-                              kCaptionWidth + 1440, 735, 1320);
+    chkAskUsername = NewWizardCheck(fraAuthentication, "chkAskUsername", QStringLiteral("Username"),
+                                    kCaptionWidth, 735, 1320);
+    chkAskPassword = NewWizardCheck(fraAuthentication, "chkAskPassword", QStringLiteral("Password"),
+                                    kCaptionWidth + 1440, 735, 1320);
     lblUsernameQuestion = NewLabel(fraAuthentication, "lblUsernameQuestion",
                                    QStringLiteral("Username question:"), 0, 1110, kCaptionWidth);
-    txtUsernameQuestion = NewBox(fraAuthentication, "txtUsernameQuestion", kCaptionWidth, 1080, lBoxWidth);
+    txtUsernameQuestion =
+        NewWizardBox(fraAuthentication, "txtUsernameQuestion", kCaptionWidth, 1080, lBoxWidth);
     lblPasswordQuestion = NewLabel(fraAuthentication, "lblPasswordQuestion",
                                    QStringLiteral("Password question:"), 0, 1470, kCaptionWidth);
-    txtPasswordQuestion = NewBox(fraAuthentication, "txtPasswordQuestion", kCaptionWidth, 1440, lBoxWidth);
+    txtPasswordQuestion =
+        NewWizardBox(fraAuthentication, "txtPasswordQuestion", kCaptionWidth, 1440, lBoxWidth);
     connect(chkAskUsername, &QCheckBox::toggled, this, &frmWizardAdvancedURL::AskUsernameTicked);
     connect(chkAskPassword, &QCheckBox::toggled, this, &frmWizardAdvancedURL::AskPasswordTicked);
     AuthenticationTicked();
@@ -215,7 +170,7 @@ void frmWizardAdvancedURL::BuildParameters(QWidget* pSection)
                  "These can be found in HTML forms (<FORM>...</FORM>).  You can add as many parameters as "
                  "you would like using this screen."),
              0, 0, kSectionWidth, 960);
-    cmdNewParameter = NewButton(pSection, "cmdNew", QStringLiteral("&New"), 0, 1080);
+    cmdNewParameter = NewWizardButton(pSection, "cmdNew", QStringLiteral("&New"), 0, 1080);
     connect(cmdNewParameter, &QPushButton::clicked, this, &frmWizardAdvancedURL::NewParameter);
 
     fraParameterList = new QWidget(pSection);
@@ -225,9 +180,9 @@ void frmWizardAdvancedURL::BuildParameters(QWidget* pSection)
     cboParameters = new QComboBox(fraParameterList);
     cboParameters->setObjectName(QStringLiteral("cboParameters"));
     SetGeometryTwips(cboParameters, 0, 360, 3300, kBoxHeight);
-    cmdEditParameter = NewButton(fraParameterList, "cmdEdit", QStringLiteral("&Edit"), 3420, 330);
-    cmdDeleteParameter =
-        NewButton(fraParameterList, "cmdDelete", QStringLiteral("&Delete"), 3420 + kButtonWidth + 105, 330);
+    cmdEditParameter = NewWizardButton(fraParameterList, "cmdEdit", QStringLiteral("&Edit"), 3420, 330);
+    cmdDeleteParameter = NewWizardButton(fraParameterList, "cmdDelete", QStringLiteral("&Delete"),
+                                         3420 + kButtonWidth + 105, 330);
     connect(cmdEditParameter, &QPushButton::clicked, this, &frmWizardAdvancedURL::EditParameter);
     connect(cmdDeleteParameter, &QPushButton::clicked, this, &frmWizardAdvancedURL::DeleteParameter);
     UpdateParameterCount();
@@ -245,7 +200,7 @@ void frmWizardAdvancedURL::BuildClickURL(QWidget* pSection)
     NewLabel(pSection, "lblClickURL",
              QStringLiteral("Enter the URL that will be displayed when an alert is clicked:"), 0, 1320,
              kSectionWidth);
-    txtClickURL = NewBox(pSection, "txtClickURL", 0, 1620, kSectionWidth);
+    txtClickURL = NewWizardBox(pSection, "txtClickURL", 0, 1620, kSectionWidth);
 }
 
 void frmWizardAdvancedURL::BuildMiscellaneous(QWidget* pSection)
@@ -253,34 +208,34 @@ void frmWizardAdvancedURL::BuildMiscellaneous(QWidget* pSection)
     const int lBoxLeft = 240 + kCaptionWidth;
     const int lBoxWidth = kSectionWidth - lBoxLeft;
     chkAlertTimeout =
-        NewCheck(pSection, "chkAlertTimeout", QStringLiteral("Alert me if the web site can not be reached"),
-                 0, 0, kSectionWidth);
+        NewWizardCheck(pSection, "chkAlertTimeout",
+                       QStringLiteral("Alert me if the web site can not be reached"), 0, 0, kSectionWidth);
     lblTimeoutText =
         NewLabel(pSection, "lblTimeoutText", QStringLiteral("Error text:"), 240, 360, kCaptionWidth);
-    txtTimeoutText = NewBox(pSection, "txtTimeoutText", lBoxLeft, 330, lBoxWidth);
+    txtTimeoutText = NewWizardBox(pSection, "txtTimeoutText", lBoxLeft, 330, lBoxWidth);
 
-    chkFinalUpdate =
-        NewCheck(pSection, "chkFinalUpdate",
-                 QStringLiteral("This plugin should expire at the following time:"), 0, 840, kSectionWidth);
+    chkFinalUpdate = NewWizardCheck(pSection, "chkFinalUpdate",
+                                    QStringLiteral("This plugin should expire at the following time:"), 0,
+                                    840, kSectionWidth);
     lblFinalUpdate =
         NewLabel(pSection, "lblFinalUpdate", {}, 240, 1215, kSectionWidth - 240 - kButtonWidth - 120);
     cmdChange =
-        NewButton(pSection, "cmdChange", QStringLiteral("&Change"), kSectionWidth - kButtonWidth, 1140);
+        NewWizardButton(pSection, "cmdChange", QStringLiteral("&Change"), kSectionWidth - kButtonWidth, 1140);
     connect(cmdChange, &QPushButton::clicked, this, &frmWizardAdvancedURL::ChangeExpiry);
 
-    chkAskURL =
-        NewCheck(pSection, "chkAskURL", QStringLiteral("Ask the user to specify the URL to be monitored"), 0,
-                 1680, kSectionWidth);
+    chkAskURL = NewWizardCheck(pSection, "chkAskURL",
+                               QStringLiteral("Ask the user to specify the URL to be monitored"), 0, 1680,
+                               kSectionWidth);
     lblURLQuestion =
         NewLabel(pSection, "lblURLQuestion", QStringLiteral("URL question:"), 240, 2040, kCaptionWidth);
-    txtURLQuestion = NewBox(pSection, "txtURLQuestion", lBoxLeft, 2010, lBoxWidth);
+    txtURLQuestion = NewWizardBox(pSection, "txtURLQuestion", lBoxLeft, 2010, lBoxWidth);
 
     // Each box enables its own controls; ticked by the user, it hands the
     // focus on to them.
     connect(chkAlertTimeout, &QCheckBox::toggled, this, [this](bool bTicked) {
         MiscellaneousTicked();
         if (bFilled && bTicked)
-            FocusAtEnd(txtTimeoutText);
+            CaretToEnd(txtTimeoutText);
     });
     connect(chkFinalUpdate, &QCheckBox::toggled, this, [this](bool bTicked) {
         MiscellaneousTicked();
@@ -290,7 +245,7 @@ void frmWizardAdvancedURL::BuildMiscellaneous(QWidget* pSection)
     connect(chkAskURL, &QCheckBox::toggled, this, [this](bool bTicked) {
         MiscellaneousTicked();
         if (bFilled && bTicked)
-            FocusAtEnd(txtURLQuestion);
+            CaretToEnd(txtURLQuestion);
     });
     MiscellaneousTicked();
 }
@@ -304,12 +259,6 @@ void frmWizardAdvancedURL::SectionChosen(int iSection)
     iShownSection = iSection;
     for (int i = 0; i < cSections.size(); ++i)
         cSections.at(i)->setVisible(i == iSection);
-}
-
-void frmWizardAdvancedURL::paintEvent(QPaintEvent* pEvent)
-{
-    QDialog::paintEvent(pEvent);
-    PaintFootGradient(this, TwipsToPixelsY(kFootTop));
 }
 
 // ---- Opening, saving, closing ----
@@ -381,16 +330,12 @@ void frmWizardAdvancedURL::accept()
     close();
 }
 
-void frmWizardAdvancedURL::reject()
-{
-    close();
-}
-
 void frmWizardAdvancedURL::closeEvent(QCloseEvent* pEvent)
 {
-    // Closed without "&Ok": what changed since the last switch is dropped.
+    // Closed without "&Ok": what changed since the last switch is dropped,
+    // and the record is let go.
     oOptions.reset();
-    pEvent->accept();
+    WizardDialog::closeEvent(pEvent);
 }
 
 // ---- Authentication ----
@@ -433,7 +378,7 @@ void frmWizardAdvancedURL::AuthenticationTicked()
 {
     fraAuthentication->setVisible(chkAuthentication->isChecked());
     if (bFilled && chkAuthentication->isChecked())
-        FocusAtEnd(txtUsername);
+        CaretToEnd(txtUsername);
 }
 
 void frmWizardAdvancedURL::AskUsernameTicked()
@@ -441,7 +386,7 @@ void frmWizardAdvancedURL::AskUsernameTicked()
     lblUsernameQuestion->setVisible(chkAskUsername->isChecked());
     txtUsernameQuestion->setVisible(chkAskUsername->isChecked());
     if (bFilled && chkAskUsername->isChecked())
-        FocusAtEnd(txtUsernameQuestion);
+        CaretToEnd(txtUsernameQuestion);
 }
 
 void frmWizardAdvancedURL::AskPasswordTicked()
@@ -449,7 +394,7 @@ void frmWizardAdvancedURL::AskPasswordTicked()
     lblPasswordQuestion->setVisible(chkAskPassword->isChecked());
     txtPasswordQuestion->setVisible(chkAskPassword->isChecked());
     if (bFilled && chkAskPassword->isChecked())
-        FocusAtEnd(txtPasswordQuestion);
+        CaretToEnd(txtPasswordQuestion);
 }
 
 // ---- Parameters ----

@@ -8,10 +8,10 @@
 // closing it) drops what changed since the last switch. Parameters change
 // the record's own list at once.
 
+#include "WizardDialog.h"
 #include "WizardHandOffs.h"
 #include "clsWizardURLOptions.h"
 
-#include <QDialog>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <memory>
@@ -25,7 +25,7 @@ class QPushButton;
 class frmCalendar;
 class frmWizard;
 
-class frmWizardAdvancedURL : public QDialog, public WizardTestURLTarget {
+class frmWizardAdvancedURL : public WizardDialog, public WizardTestURLTarget {
     Q_OBJECT
 
 public:
@@ -55,12 +55,9 @@ public:
 public slots:
     // "&Ok".
     void accept() override;
-    // "&Cancel" and Escape.
-    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
-    void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     void BuildAuthentication(QWidget* pSection);

@@ -6,7 +6,6 @@
 #include "modXPTheme.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,20 +30,17 @@ QLabel* NewCaption(QWidget* pParent, const char* sName, const QString& sText, in
 } // namespace
 
 frmWizardAdvancedURLParameter::frmWizardAdvancedURLParameter(frmWizardAdvancedURL& oOwner)
-    : QDialog(&oOwner,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      frmOwner(&oOwner), cboType(new QComboBox(this)), txtName(new QLineEdit(this)),
-      txtValue(new QLineEdit(this)), chkAsk(new QCheckBox(QStringLiteral("Ask user"), this)),
-      lblDescription(nullptr), txtDescription(new QLineEdit(this))
+    : WizardDialog(
+          &oOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
+          QStringLiteral("frmWizardAdvancedURLParameter"), QStringLiteral("HTTP Parameter"), kFootTop),
+      frmOwner(&oOwner), cboType(new QComboBox(this)),
+      txtName(NewWizardBox(this, "txtName", kBoxLeft, 570, kBoxWidth)),
+      txtValue(NewWizardBox(this, "txtValue", kBoxLeft, 960, kBoxWidth)),
+      chkAsk(NewWizardCheck(this, "chkAsk", QStringLiteral("Ask user"), kBoxLeft, 1335, kBoxWidth)),
+      lblDescription(nullptr), txtDescription(NewWizardBox(this, "txtDescription", kBoxLeft, 1680, kBoxWidth))
 {
-    setObjectName(QStringLiteral("frmWizardAdvancedURLParameter"));
-    setWindowTitle(QStringLiteral("HTTP Parameter"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
     // One dialog at a time: the URL options wait for this one.
     setWindowModality(Qt::WindowModal);
-    setFont(AlertFont(false));
-    UseWhiteBackground(this);
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
 
     NewCaption(this, "lblType", QStringLiteral("Parameter type:"), 180);
@@ -53,29 +49,12 @@ frmWizardAdvancedURLParameter::frmWizardAdvancedURLParameter(frmWizardAdvancedUR
     cboType->setCurrentIndex(clsHTTPParameter::kGet);
     SetGeometryTwips(cboType, kBoxLeft, 180, 1800, 315);
     NewCaption(this, "lblName", QStringLiteral("Parameter name:"), 570);
-    txtName->setObjectName(QStringLiteral("txtName"));
-    SetGeometryTwips(txtName, kBoxLeft, 570, kBoxWidth, 315);
     NewCaption(this, "lblValue", QStringLiteral("Default value:"), 960);
-    txtValue->setObjectName(QStringLiteral("txtValue"));
-    SetGeometryTwips(txtValue, kBoxLeft, 960, kBoxWidth, 315);
-    chkAsk->setObjectName(QStringLiteral("chkAsk"));
-    SetGeometryTwips(chkAsk, kBoxLeft, 1335, kBoxWidth, 270);
-    chkAsk->resize(std::min(chkAsk->sizeHint().width(), chkAsk->width()), chkAsk->height());
     lblDescription = NewCaption(this, "lblDescription", QStringLiteral("Description:"), 1680);
-    txtDescription->setObjectName(QStringLiteral("txtDescription"));
-    SetGeometryTwips(txtDescription, kBoxLeft, 1680, kBoxWidth, 315);
     connect(chkAsk, &QCheckBox::toggled, this, &frmWizardAdvancedURLParameter::AskTicked);
     AskTicked();
 
-    auto* cmdOk = new QPushButton(QStringLiteral("&Ok"), this);
-    auto* cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOk->setDefault(true);
-    SetGeometryTwips(cmdOk, kClientWidth - 2 * 1095 - 360, kFootTop + 180, 1095, 375);
-    SetGeometryTwips(cmdCancel, kClientWidth - 1095 - 240, kFootTop + 180, 1095, 375);
-    connect(cmdOk, &QPushButton::clicked, this, &frmWizardAdvancedURLParameter::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmWizardAdvancedURLParameter::reject);
+    AddOkCancel(kClientWidth);
     ApplyButtonTheme(this);
 }
 
@@ -126,20 +105,4 @@ void frmWizardAdvancedURLParameter::accept()
         }
     }
     close();
-}
-
-void frmWizardAdvancedURLParameter::reject()
-{
-    close();
-}
-
-void frmWizardAdvancedURLParameter::closeEvent(QCloseEvent* pEvent)
-{
-    pEvent->accept();
-}
-
-void frmWizardAdvancedURLParameter::paintEvent(QPaintEvent* pEvent)
-{
-    QDialog::paintEvent(pEvent);
-    PaintFootGradient(this, TwipsToPixelsY(kFootTop));
 }

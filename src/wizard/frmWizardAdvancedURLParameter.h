@@ -3,9 +3,9 @@
 // "HTTP Parameter": one GET or POST parameter of the plugin's request, new
 // or edited in place, for the URL options dialog.
 
+#include "WizardDialog.h"
 #include "clsHTTPParameter.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <memory>
 
@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class frmWizardAdvancedURL;
 
-class frmWizardAdvancedURLParameter : public QDialog {
+class frmWizardAdvancedURLParameter : public WizardDialog {
     Q_OBJECT
 
 public:
@@ -27,11 +27,6 @@ public:
 
 public slots:
     void accept() override;
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* pEvent) override;
-    void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     void AskTicked();
