@@ -629,11 +629,15 @@ void frmWizardAdvancedAlerts::CheckMarkers()
 {
     // What the engine will cut out of this page with these markers and
     // numbers, against what the user marked.
-    const ValueRange oRange =
-        LocateValue(txtPage->Text(), txtBefore->SelText(), BoxNumber(txtDataStartOccurrence),
-                    txtAfter->SelText(), BoxNumber(txtDataEndOccurrence));
+    const QString sStart = txtBefore->SelText();
+    const QString sEnd = txtAfter->SelText();
+    const ValueRange oRange = LocateValue(txtPage->Text(), sStart, BoxNumber(txtDataStartOccurrence), sEnd,
+                                          BoxNumber(txtDataEndOccurrence));
     const qsizetype iStart = txtPage->SelStart();
-    const bool bSame = oRange.outcome == ExtractOutcome::Found && oRange.iStart == iStart &&
+    // A plugin document cannot hold a NUL: a marker is saved without it,
+    // and then no longer matches the page.
+    const bool bSavable = !sStart.contains(QChar(0)) && !sEnd.contains(QChar(0));
+    const bool bSame = bSavable && oRange.outcome == ExtractOutcome::Found && oRange.iStart == iStart &&
                        oRange.iEnd == iStart + txtPage->SelLength();
     lblMarkerWarning->setVisible(!bSame);
 }

@@ -406,6 +406,15 @@ void tst_frmWizardAdvancedAlerts::occurrenceNumbersAndTheWarning()
     pEditor->close();
     LetClosedWindowsGo();
 
+    // And a block holding a NUL, which no plugin document can keep.
+    pEditor = MarkAndGoToStep4(QByteArray("x\0b:9.", 6), QStringLiteral("9"), 3, 0, 1);
+    QVERIFY(pEditor);
+    QCOMPARE(StepBox(pEditor, 2)->SelText(), QChar(0) + QStringLiteral("b:"));
+    QCOMPARE(Part<QLineEdit>(pEditor, "txtDataStartOccurrence")->text(), QStringLiteral("1"));
+    QVERIFY(Part<QLabel>(pEditor, "lblMarkerWarning")->isVisible());
+    pEditor->close();
+    LetClosedWindowsGo();
+
     // So does a block that is not right before the value.
     pEditor = MarkAndGoToStep4("<p>Total: <b>5</b></p>", QStringLiteral("5"), 0, 0, 4);
     QVERIFY(pEditor);
