@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int kClientWidth = 5160;
+constexpr int kClientWidth = 5400;
 constexpr int kClientHeight = 2880;
 constexpr int kFootTop = 2160;
-constexpr int kBoxLeft = 1560;
+constexpr int kBoxLeft = 1800;
 constexpr int kBoxWidth = kClientWidth - kBoxLeft - 240;
 
 QLabel* NewCaption(QWidget* pParent, const char* sName, const QString& sText, int lTop)
