@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -67,6 +68,7 @@ private slots:
     void authenticationTest_data();
     void authenticationTest();
     void testSendsAPostWithPostParameters();
+    void closedWhileTheTestWaits();
     void parameters();
     void parametersReachTheRequestAndTheDocument();
     void cancelKeepsWhatASwitchSaved();
@@ -92,6 +94,11 @@ void tst_frmWizardAdvancedURL::initTestCase()
     oServer.RequireBasicAuth("/secret", "user", "pass", "<html>secret</html>");
     oServer.SetPage("/open", "<html>open</html>");
     oServer.SetPage("/page", "<html><body>Price: <b>1</b></body></html>");
+    oServer.Route("/slow", [](const TestHttpServer::Request&) {
+        TestHttpServer::Response oResponse = TestHttpServer::Ok("<html>slow</html>");
+        oResponse.delayMs = 600;
+        return oResponse;
+    });
     // A port on which nobody listens any more.
     QTcpServer oClosed;
     QVERIFY(oClosed.listen(QHostAddress::LocalHost, 0));
@@ -305,6 +312,37 @@ void tst_frmWizardAdvancedURL::testSendsAPostWithPostParameters()
     QCOMPARE(oRequest.method, QByteArray("POST"));
     QCOMPARE(oRequest.target, QByteArray("/page?q=a+b"));
     QCOMPARE(oRequest.body, QByteArray("id=7"));
+}
+
+void tst_frmWizardAdvancedURL::closedWhileTheTestWaits()
+{
+    // The test request waits with other events running; the user closes the
+    // dialog, then the wizard, meanwhile. Nothing is reported afterwards.
+    pWizard->ShowStep(4);
+    TypeInto(pWizard, "txtURL", oServer.Url(QStringLiteral("/slow")));
+    QPointer<QWidget> pDialog = OpenOptions();
+    QVERIFY(pDialog);
+    QTimer::singleShot(200, this, [&pDialog] {
+        if (pDialog)
+            pDialog->close();
+    });
+    MessageBoxDriver oDriver(QMessageBox::Ok);
+    Click(pDialog, "cmdTestURL");
+    QTRY_VERIFY(!pDialog);
+    QTest::qWait(800);
+    QVERIFY(!oDriver.seen().bSeen);
+
+    pDialog = OpenOptions();
+    QVERIFY(pDialog);
+    QTimer::singleShot(200, this, [this] {
+        if (pWizard)
+            pWizard->close();
+    });
+    Click(pDialog, "cmdTestURL");
+    QTRY_VERIFY(!pWizard);
+    QTRY_VERIFY(!pDialog);
+    QTest::qWait(800);
+    QVERIFY(!oDriver.seen().bSeen);
 }
 
 void tst_frmWizardAdvancedURL::parameters()
