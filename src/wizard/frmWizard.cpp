@@ -3,10 +3,13 @@
 #include "DebugLog.h"
 #include "PluginLibrary.h"
 #include "ScreenTwips.h"
+#include "WizardDialog.h"
 #include "WizardHost.h"
 #include "WizardLabels.h"
 #include "clsPluginPreview.h"
+#include "frmWizardAdvancedAlerts.h"
 #include "frmWizardAdvancedLogo.h"
+#include "frmWizardAdvancedURL.h"
 #include "modConfiguration.h"
 #include "modFormatText.h"
 #include "modHttp.h"
@@ -42,8 +45,6 @@ constexpr int kPanelWidth = 6720;
 constexpr int kPanelHeight = 3240;
 constexpr int kFootTop = 4440;
 constexpr int kButtonTop = 4650;
-constexpr int kButtonWidth = 1095;
-constexpr int kButtonHeight = 375;
 constexpr int kBoxHeight = 315;
 constexpr int kLabelHeight = 255;
 constexpr int kVendorMaxLength = 25;
@@ -86,23 +87,6 @@ QLabel* NewIcon(QWidget* pParent, const char* sName, QStyle::StandardPixmap ePic
     pIcon->move(TwipsToPixelsX(lLeft), TwipsToPixelsY(lTop));
     pIcon->resize(16, 16);
     return pIcon;
-}
-
-QLineEdit* NewBox(QWidget* pParent, const char* sName, int lLeft, int lTop, int lWidth)
-{
-    auto* pBox = new QLineEdit(pParent);
-    pBox->setObjectName(QString::fromLatin1(sName));
-    SetGeometryTwips(pBox, lLeft, lTop, lWidth, kBoxHeight);
-    return pBox;
-}
-
-QPushButton* NewButton(QWidget* pParent, const char* sName, const QString& sCaption, int lLeft, int lTop)
-{
-    auto* pButton = new QPushButton(sCaption, pParent);
-    pButton->setObjectName(QString::fromLatin1(sName));
-    pButton->setAutoDefault(false);
-    SetGeometryTwips(pButton, lLeft, lTop, kButtonWidth, kButtonHeight);
-    return pButton;
 }
 
 // The name without its last characters, so that its UTF-8 form fits; a
@@ -205,10 +189,10 @@ void frmWizard::BuildWindow()
     cPanels = {BuildIntroduction(), BuildTitleStep(), BuildLogoStep(),
                BuildURLStep(),      BuildItemsStep(), BuildFinishedStep()};
 
-    cmdCancel = NewButton(this, "cmdCancel", QStringLiteral("&Cancel"), 240, kButtonTop);
-    cmdPreview = NewButton(this, "cmdPreview", QStringLiteral("&Preview"), 1455, kButtonTop);
-    cmdBack = NewButton(this, "cmdBack", QStringLiteral("< &Back"), 4665, kButtonTop);
-    cmdNext = NewButton(this, "cmdNext", kNextCaption, 5865, kButtonTop);
+    cmdCancel = NewWizardButton(this, "cmdCancel", QStringLiteral("&Cancel"), 240, kButtonTop);
+    cmdPreview = NewWizardButton(this, "cmdPreview", QStringLiteral("&Preview"), 1455, kButtonTop);
+    cmdBack = NewWizardButton(this, "cmdBack", QStringLiteral("< &Back"), 4665, kButtonTop);
+    cmdNext = NewWizardButton(this, "cmdNext", kNextCaption, 5865, kButtonTop);
     cmdNext->setDefault(true);
     connect(cmdCancel, &QPushButton::clicked, this, &frmWizard::reject);
     connect(cmdPreview, &QPushButton::clicked, this, &frmWizard::Preview);
@@ -252,12 +236,12 @@ QWidget* frmWizard::BuildTitleStep()
     QWidget* pPanel = NewPanel(2);
     NewLabel(pPanel, "lblVendor", QStringLiteral("Enter the name of your organization or website:"), 0, 0,
              kPanelWidth, kLabelHeight);
-    txtVendor = NewBox(pPanel, "txtVendor", 0, 285, 4095);
+    txtVendor = NewWizardBox(pPanel, "txtVendor", 0, 285, 4095);
     txtVendor->setMaxLength(kVendorMaxLength);
     NewLabel(pPanel, "lblDescription",
              QStringLiteral("Enter a short description of the plugin you are creating:"), 0, 840, kPanelWidth,
              kLabelHeight);
-    txtDescription = NewBox(pPanel, "txtDescription", 0, 1125, kPanelWidth);
+    txtDescription = NewWizardBox(pPanel, "txtDescription", 0, 1125, kPanelWidth);
     txtDescription->setMaxLength(kDescriptionMaxLength);
     lblTitleCaption = NewLabel(pPanel, "lblTitleCaption", QStringLiteral("Title of your plugin:"), 0, 1680,
                                kPanelWidth, kLabelHeight);
@@ -278,7 +262,7 @@ QWidget* frmWizard::BuildLogoStep()
     QWidget* pPanel = NewPanel(3);
     NewLabel(pPanel, "lblLogoURL", QStringLiteral("Enter the URL of your logo image:"), 0, 0, kPanelWidth,
              kLabelHeight);
-    txtLogoURL = NewBox(pPanel, "txtLogoURL", 0, 285, kPanelWidth);
+    txtLogoURL = NewWizardBox(pPanel, "txtLogoURL", 0, 285, kPanelWidth);
     NewLabel(
         pPanel, "lblLogoTip",
         QStringLiteral("Tip: to find the address of an image on a web page, click the image with the right "
@@ -295,12 +279,12 @@ QWidget* frmWizard::BuildURLStep()
     QWidget* pPanel = NewPanel(4);
     NewLabel(pPanel, "lblURL", QStringLiteral("Enter the URL of the web page you would like to monitor:"), 0,
              0, kPanelWidth, kLabelHeight);
-    txtURL = NewBox(pPanel, "txtURL", 0, 285, kPanelWidth);
+    txtURL = NewWizardBox(pPanel, "txtURL", 0, 285, kPanelWidth);
     txtURL->installEventFilter(this);
     NewLabel(pPanel, "lblHowOften", QStringLiteral("How often would you like to check this URL for updates?"),
              0, 840, kPanelWidth, kLabelHeight);
     NewLabel(pPanel, "lblEvery", QStringLiteral("Every"), 0, 1185, 600, kLabelHeight);
-    txtInterval = NewBox(pPanel, "txtInterval", 600, 1140, 720);
+    txtInterval = NewWizardBox(pPanel, "txtInterval", 600, 1140, 720);
     txtInterval->setText(QStringLiteral("25"));
     optInterval = new QButtonGroup(pPanel);
     const QStringList cUnits = {QStringLiteral("minutes"), QStringLiteral("hours"), QStringLiteral("days")};
@@ -323,7 +307,7 @@ QWidget* frmWizard::BuildItemsStep()
              QStringLiteral("Now for the fun part.  You can add as many items as you would like using this "
                             "screen.  To start, click the &New button:"),
              0, 0, kPanelWidth, 480, true);
-    cmdNew = NewButton(pPanel, "cmdNew", QStringLiteral("&New"), 0, 600);
+    cmdNew = NewWizardButton(pPanel, "cmdNew", QStringLiteral("&New"), 0, 600);
     connect(cmdNew, &QPushButton::clicked, this, &frmWizard::NewAlert);
 
     fraAlertList = new QWidget(pPanel);
@@ -335,9 +319,9 @@ QWidget* frmWizard::BuildItemsStep()
     cboAlerts = new QComboBox(fraAlertList);
     cboAlerts->setObjectName(QStringLiteral("cboAlerts"));
     SetGeometryTwips(cboAlerts, 0, 330, kPanelWidth, kBoxHeight + 30);
-    cmdEdit = NewButton(fraAlertList, "cmdEdit", QStringLiteral("&Edit"), 0, 840);
-    cmdDuplicate = NewButton(fraAlertList, "cmdDuplicate", QStringLiteral("D&uplicate"), 1215, 840);
-    cmdDelete = NewButton(fraAlertList, "cmdDelete", QStringLiteral("&Delete"), 2430, 840);
+    cmdEdit = NewWizardButton(fraAlertList, "cmdEdit", QStringLiteral("&Edit"), 0, 840);
+    cmdDuplicate = NewWizardButton(fraAlertList, "cmdDuplicate", QStringLiteral("D&uplicate"), 1215, 840);
+    cmdDelete = NewWizardButton(fraAlertList, "cmdDelete", QStringLiteral("&Delete"), 2430, 840);
     connect(cmdEdit, &QPushButton::clicked, this, &frmWizard::EditAlert);
     connect(cmdDuplicate, &QPushButton::clicked, this, &frmWizard::DuplicateAlert);
     connect(cmdDelete, &QPushButton::clicked, this, &frmWizard::DeleteAlert);
@@ -354,10 +338,7 @@ QWidget* frmWizard::BuildFinishedStep()
                        "when you are ready to save your work."),
         0, 0, kPanelWidth, 720, true);
     const auto NewCheck = [pPanel](const char* sName, const QString& sCaption, int lTop) {
-        auto* pCheck = new QCheckBox(sCaption, pPanel);
-        pCheck->setObjectName(QString::fromLatin1(sName));
-        SetGeometryTwips(pCheck, 0, lTop, kPanelWidth, kLabelHeight + 60);
-        return pCheck;
+        return NewWizardCheck(pPanel, sName, sCaption, 0, lTop, kPanelWidth);
     };
     chkActivateNow = NewCheck("chkActivateNow", QStringLiteral("&Activate this plugin now"), 960);
     chkActivateNow->setChecked(true);
@@ -555,7 +536,15 @@ std::shared_ptr<clsWizardURLOptions> frmWizard::PrepareURLOptions()
 void frmWizard::OpenURLOptions()
 {
     PrepareURLOptions();
-    ::ShowMessage(QStringLiteral("The URL options are not part of this version of Orvane yet."), this);
+    const auto cOpen = findChildren<frmWizardAdvancedURL*>(QString(), Qt::FindDirectChildrenOnly);
+    for (frmWizardAdvancedURL* pOpen : cOpen) {
+        if (pOpen->isVisible()) {
+            pOpen->raise();
+            pOpen->activateWindow();
+            return;
+        }
+    }
+    (new frmWizardAdvancedURL(*this))->Display(oURLOptions);
 }
 
 // ---- Items ----
@@ -598,16 +587,33 @@ void frmWizard::UpdateAlertButtons()
                            u" items in your desktop alert.");
 }
 
+bool frmWizard::RaiseOpenAlertEditor()
+{
+    const auto cOpen = findChildren<frmWizardAdvancedAlerts*>(QString(), Qt::FindDirectChildrenOnly);
+    for (frmWizardAdvancedAlerts* pOpen : cOpen) {
+        if (pOpen->isVisible()) {
+            pOpen->raise();
+            pOpen->activateWindow();
+            return true;
+        }
+    }
+    return false;
+}
+
 void frmWizard::NewAlert()
 {
-    ::ShowMessage(QStringLiteral("The item editor is not part of this version of Orvane yet."), this);
+    // One item at a time: an editor that is open keeps its work.
+    if (!RaiseOpenAlertEditor())
+        (new frmWizardAdvancedAlerts(*this))->Display(nullptr);
 }
 
 void frmWizard::EditAlert()
 {
-    if (cboAlerts->currentIndex() < 0)
+    const int iSelected = cboAlerts->currentIndex();
+    if (iSelected < 0 || iSelected >= cAlerts.size())
         return;
-    ::ShowMessage(QStringLiteral("The item editor is not part of this version of Orvane yet."), this);
+    if (!RaiseOpenAlertEditor())
+        (new frmWizardAdvancedAlerts(*this))->Display(cAlerts.at(iSelected));
 }
 
 void frmWizard::DuplicateAlert()

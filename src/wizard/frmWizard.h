@@ -111,6 +111,8 @@ private:
     void UpdateTitlePreview();
     void FixPageAddress();
     void UpdateAlertButtons();
+    // The item editor that is open comes to the front; false when none is.
+    bool RaiseOpenAlertEditor();
     void NewAlert();
     void EditAlert();
     void DuplicateAlert();

@@ -6,7 +6,6 @@
 #include "modXPTheme.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,23 +22,18 @@ constexpr int kFileNameMaxLength = 255;
 } // namespace
 
 frmWizardAdvancedLogo::frmWizardAdvancedLogo(QWidget* pOwner)
-    : QDialog(pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : WizardDialog(pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+                   QStringLiteral("frmWizardAdvancedLogo"), QStringLiteral("Logo Advanced Options"),
+                   kFootTop),
       lblHeader(new QLabel(
           QStringLiteral("Select from the following available advanced options for logo images: "), this)),
       optLogo(new QButtonGroup(this)),
       lblFilename(new QLabel(
           QStringLiteral("To reduce bandwidth use, save it locally using the following unique filename:"),
           this)),
-      txtFilename(new QLineEdit(this)), cmdOk(new QPushButton(QStringLiteral("&Ok"), this)),
-      cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
+      txtFilename(new QLineEdit(this))
 {
-    setObjectName(QStringLiteral("frmWizardAdvancedLogo"));
-    setWindowTitle(QStringLiteral("Logo Advanced Options"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
     setModal(false);
-    setFont(AlertFont(false));
-    UseWhiteBackground(this);
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
 
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
@@ -70,13 +64,7 @@ frmWizardAdvancedLogo::frmWizardAdvancedLogo(QWidget* pOwner)
     SetGeometryTwips(txtFilename, 540, 2280, 4860, 300);
     txtFilename->installEventFilter(this);
 
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOk->setDefault(true);
-    SetGeometryTwips(cmdOk, kClientWidth - 2 * 1095 - 360, kFootTop + 180, 1095, 375);
-    SetGeometryTwips(cmdCancel, kClientWidth - 1095 - 240, kFootTop + 180, 1095, 375);
-    connect(cmdOk, &QPushButton::clicked, this, &frmWizardAdvancedLogo::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmWizardAdvancedLogo::reject);
+    AddOkCancel(kClientWidth);
 
     // The label and the box follow the option chosen: index 0 at first.
     OptionChosen();
@@ -141,21 +129,4 @@ void frmWizardAdvancedLogo::accept()
         oOptions->sLogoSaveFilename = txtFilename->text();
     }
     close();
-}
-
-void frmWizardAdvancedLogo::reject()
-{
-    close();
-}
-
-void frmWizardAdvancedLogo::closeEvent(QCloseEvent* pEvent)
-{
-    // Closed without "&Ok": the record stays as it was.
-    pEvent->accept();
-}
-
-void frmWizardAdvancedLogo::paintEvent(QPaintEvent* pEvent)
-{
-    QDialog::paintEvent(pEvent);
-    PaintFootGradient(this, TwipsToPixelsY(kFootTop));
 }

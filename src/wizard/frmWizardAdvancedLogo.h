@@ -4,17 +4,16 @@
 // wizard's record. It does not block the wizard; "&Ok" writes the record,
 // "&Cancel" (and any other way of closing it) leaves the record as it was.
 
+#include "WizardDialog.h"
 #include "clsWizardLogoOptions.h"
 
-#include <QDialog>
 #include <memory>
 
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
-class frmWizardAdvancedLogo : public QDialog {
+class frmWizardAdvancedLogo : public WizardDialog {
     Q_OBJECT
 
 public:
@@ -26,12 +25,9 @@ public:
 
 public slots:
     void accept() override;
-    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
-    void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     void OptionChosen();
@@ -44,6 +40,4 @@ private:
     QButtonGroup* optLogo;
     QLabel* lblFilename;
     QLineEdit* txtFilename;
-    QPushButton* cmdOk;
-    QPushButton* cmdCancel;
 };

@@ -1,6 +1,10 @@
 #include "WizardFixture.h"
 
 #include "FileDialogDriver.h"
+#include "PageTextBox.h"
+#include "PageTextMap.h"
+#include "frmOrvane.h"
+#include "frmWizardAdvancedAlerts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +12,10 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 void MakeActive(QWidget* pWindow)
 {
@@ -131,4 +138,84 @@ QWidget* VisibleWindow(const char* sClassName)
             return pWindow;
     }
     return nullptr;
+}
+
+frmWizardAdvancedAlerts* OpenItemEditor(frmWizard* pWizard, const char* sButton)
+{
+    pWizard->ShowStep(5);
+    auto* pButton = Part<QPushButton>(pWizard, sButton);
+    if (!pButton || !pButton->isEnabled())
+        return nullptr;
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    auto* pEditor = qobject_cast<frmWizardAdvancedAlerts*>(VisibleWindow("frmWizardAdvancedAlerts"));
+    if (!pEditor || !QTest::qWaitForWindowExposed(pEditor))
+        return nullptr;
+    // The download ends when the buttons come back.
+    auto* pNext = Part<QPushButton>(pEditor, "cmdNext");
+    if (!QTest::qWaitFor([&] { return pNext->isEnabled(); }, 35000))
+        return nullptr;
+    MakeActive(pEditor);
+    return pEditor;
+}
+
+PageTextBox* StepBox(QWidget* pEditor, int iStep)
+{
+    static const char* const kNames[] = {"txtPage", "txtBefore", "txtAfter"};
+    return Part<PageTextBox>(pEditor, kNames[std::clamp(iStep, 1, 3) - 1]);
+}
+
+void SelectByKeys(PageTextBox* pBox, qsizetype iStart, qsizetype iLength)
+{
+    pBox->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(pBox, Qt::Key_Home, Qt::ControlModifier);
+    // Every press moves one place of the widget: a character, a character
+    // outside the BMP, or a line break, CR LF included.
+    for (int iGuard = 0; pBox->SelStart() < iStart && iGuard < 100000; ++iGuard)
+        QTest::keyClick(pBox, Qt::Key_Right);
+    for (int iGuard = 0; pBox->SelStart() + pBox->SelLength() < iStart + iLength && iGuard < 100000; ++iGuard)
+        QTest::keyClick(pBox, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(pBox->SelStart(), iStart);
+    QCOMPARE(pBox->SelLength(), iLength);
+}
+
+void SelectByMouse(PageTextBox* pBox, const QString& sText, int iOccurrence)
+{
+    qsizetype iStart = -1;
+    for (int n = 0; n < iOccurrence; ++n)
+        iStart = pBox->Text().indexOf(sText, iStart + 1);
+    QVERIFY2(iStart >= 0, qPrintable(sText));
+    // Where the characters stand in the widget, found the widget's own way.
+    const PageTextMap oMap(pBox->Text());
+    QTextCursor oFrom(pBox->document());
+    oFrom.setPosition(int(oMap.ToShown(iStart)));
+    pBox->setTextCursor(oFrom);
+    pBox->ensureCursorVisible();
+    const QPoint oPress = pBox->cursorRect(oFrom).center();
+    QTextCursor oTo(pBox->document());
+    oTo.setPosition(int(oMap.ToShown(iStart + sText.size())));
+    QPoint oRelease = pBox->cursorRect(oTo).center();
+    QWidget* pViewport = pBox->viewport();
+    QTest::mousePress(pViewport, Qt::LeftButton, {}, oPress);
+    // Qt's mouseMove carries no button; a drag does.
+    QMouseEvent oMove(QEvent::MouseMove, oRelease, pViewport->mapToGlobal(oRelease), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pViewport, &oMove);
+    QTest::mouseRelease(pViewport, Qt::LeftButton, {}, oRelease);
+    QCOMPARE(pBox->SelStart(), iStart);
+    QCOMPARE(pBox->SelLength(), sText.size());
+}
+
+QList<frmOrvane*> PopupsShowing(const QString& sValue)
+{
+    QList<frmOrvane*> cPopups;
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        auto* pPopup = qobject_cast<frmOrvane*>(pWindow);
+        if (!pPopup || !pPopup->isVisible())
+            continue;
+        const QList<AlertItem> cItems = pPopup->Items();
+        if (!cItems.isEmpty() && cItems.first().sText == sValue)
+            cPopups.append(pPopup);
+    }
+    return cPopups;
 }

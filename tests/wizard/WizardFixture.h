@@ -7,6 +7,7 @@
 #include "LibraryFixture.h"
 #include "LibraryWizardHost.h"
 #include "frmWizard.h"
+#include "modIdle.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -44,6 +45,30 @@ QStringList NotActiveFiles();
 QByteArray Golden(const QString& sName);
 // The expected document as a stored plugin file in the temporary folder.
 QString WriteGoldenCopy(const QString& sName);
+
+// The item editor: opened with the wizard's New (or Edit on the selected
+// item) button, its page downloaded.
+class frmWizardAdvancedAlerts;
+class PageTextBox;
+frmWizardAdvancedAlerts* OpenItemEditor(frmWizard* pWizard, const char* sButton = "cmdNew");
+// The page box of the editor's step (1 to 3).
+PageTextBox* StepBox(QWidget* pEditor, int iStep);
+// Selects iLength characters of the box's text from iStart with the keys a
+// user would press (the caret moved right, then Shift+Right), positions
+// counted in the text as the page has it.
+void SelectByKeys(PageTextBox* pBox, qsizetype iStart, qsizetype iLength);
+// Selects the iOccurrence-th appearance of sText (counted from the start,
+// each one character after the last) by dragging the mouse over it.
+void SelectByMouse(PageTextBox* pBox, const QString& sText, int iOccurrence = 1);
+
+// An idle source for a main window in tests: the desktop cannot tell.
+class UnknownIdle : public IdleSource {
+public:
+    qint64 MillisecondsSinceLastInput() const override { return -1; }
+};
+// The open popups whose first item shows this text.
+class frmOrvane;
+QList<frmOrvane*> PopupsShowing(const QString& sValue);
 
 // Lets windows that were closed go away.
 void LetClosedWindowsGo();

@@ -12,7 +12,6 @@
 #include "frmActivatePlugin.h"
 #include "frmMain.h"
 #include "frmOrvane.h"
-#include "modIdle.h"
 #include "modOrvane.h"
 
 #include <QAction>
@@ -23,31 +22,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-
-namespace {
-
-class UnknownIdle : public IdleSource {
-public:
-    qint64 MillisecondsSinceLastInput() const override { return -1; }
-};
-
-// The open popups that show this value.
-QList<frmOrvane*> PopupsShowing(const QString& sValue)
-{
-    QList<frmOrvane*> cPopups;
-    const auto cWindows = QApplication::topLevelWidgets();
-    for (QWidget* pWindow : cWindows) {
-        auto* pPopup = qobject_cast<frmOrvane*>(pWindow);
-        if (!pPopup || !pPopup->isVisible())
-            continue;
-        const QList<AlertItem> cItems = pPopup->Items();
-        if (!cItems.isEmpty() && cItems.first().sText == sValue)
-            cPopups.append(pPopup);
-    }
-    return cPopups;
-}
-
-} // namespace
 
 class tst_WizardEndToEnd : public QObject {
     Q_OBJECT

@@ -455,12 +455,12 @@ void tst_frmWizard::itemList()
     QCOMPARE(pList->itemText(2), QStringLiteral("No desc.: Rising"));
     QCOMPARE(pCount->text(), QStringLiteral("You currently have 3 items in your desktop alert."));
 
-    // The editor of the next version is not here: New and Edit say so.
-    {
-        MessageBoxDriver oDriver(QMessageBox::Ok);
-        Click(pWizard, "cmdNew");
-        QVERIFY(oDriver.seen().sText.contains(QStringLiteral("item editor")));
-    }
+    // New opens the item editor; closed without finishing, it adds nothing.
+    Click(pWizard, "cmdNew");
+    QWidget* pEditor = VisibleWindow("frmWizardAdvancedAlerts");
+    QVERIFY(pEditor);
+    pEditor->close();
+    LetClosedWindowsGo();
     QCOMPARE(pList->count(), 3);
 
     // Delete removes the selected item and selects the last one.
