@@ -16,8 +16,12 @@
 namespace {
 
 // Comments, processing instructions and a document type declaration of a
-// plain plugin stay through its conversion: only the layout is ours.
-constexpr unsigned kParseOptions = pugi::parse_full;
+// plain plugin stay through its conversion: only the layout is ours. Line
+// ends are taken as they stand: the printer writes a CR in text as it is, so
+// a parser that turned CR LF into LF would change every stored value with a
+// line break at its next load. (Where a value's line breaks matter, the
+// engine normalises them when it reads it.)
+constexpr unsigned kParseOptions = pugi::parse_full & ~pugi::parse_eol;
 // No layout: indentation would grow with the square of the depth.
 constexpr unsigned kPrintOptions = pugi::format_raw;
 

@@ -421,6 +421,7 @@ private slots:
         QTest::newRow("beyond Latin-1") << QStringLiteral("\u20ac \u00fc \u4e2d\u6587 \U0001F600");
         QTest::newRow("CDATA end inside") << QStringLiteral("x ]]> y <![CDATA[ z");
         QTest::newRow("line breaks") << QStringLiteral("one\ntwo");
+        QTest::newRow("CR LF and lone CR") << QStringLiteral("one\r\ntwo\rthree\n\r");
     }
     void valuesSurviveSaveAndLoad()
     {
