@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -132,11 +134,20 @@ void CleanDocument(XmlDocument& oDoc)
         clean = RemoveNonXMLCharacters(QString::fromUtf8(p)).toUtf8();
         return clean.constData();
     };
-    VisitBelow(oDoc, [&cleaned](pugi::xml_node& oAt, int) {
+    // Text between elements that is only white space once cleaned goes, as
+    // the parser leaves out such text: the document is then the one its own
+    // print parses back into.
+    std::vector<pugi::xml_node> cBlank;
+    VisitBelow(oDoc, [&cleaned, &cBlank](pugi::xml_node& oAt, int) {
         if (HoldsNonXMLCharacters(oAt.name()))
             oAt.set_name(cleaned(oAt.name()));
-        if (HoldsNonXMLCharacters(oAt.value()))
+        if (HoldsNonXMLCharacters(oAt.value())) {
             oAt.set_value(cleaned(oAt.value()));
+            const std::string_view sValue = oAt.value();
+            if (oAt.type() == pugi::node_pcdata &&
+                sValue.find_first_not_of(" \t\r\n") == std::string_view::npos)
+                cBlank.push_back(oAt);
+        }
         for (pugi::xml_attribute oAttribute : oAt.attributes()) {
             if (HoldsNonXMLCharacters(oAttribute.name()))
                 oAttribute.set_name(cleaned(oAttribute.name()));
@@ -145,6 +156,8 @@ void CleanDocument(XmlDocument& oDoc)
         }
         return true;
     });
+    for (pugi::xml_node oText : cBlank)
+        oText.parent().remove_child(oText);
 }
 
 // The line of a byte offset in a parsed text, from 1.

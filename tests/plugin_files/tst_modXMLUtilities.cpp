@@ -475,6 +475,23 @@ private slots:
         QCOMPARE(GetXMLValue(oLoaded, PluginPaths::kUrl, QStringLiteral("address")), kept);
     }
 
+    // A file whose text between elements is white space once the characters
+    // XML cannot hold are gone: the document read from it is the one its own
+    // print reads back into, so that a save changes nothing at the next load.
+    void cleanedDocumentIsItsOwnReload()
+    {
+        const QString sText =
+            QStringLiteral("<orvane><plugin><vendor>\u0001 </vendor>\r\u0001\t<description>d"
+                           "</description>\u0002<interval>60</interval></plugin></orvane>");
+        XmlDocument oDoc;
+        QVERIFY(LoadXMLText(oDoc, sText));
+        XmlDocument oAgain;
+        QVERIFY(LoadXMLText(oAgain, XMLText(oDoc)));
+        QCOMPARE(XMLText(oAgain), XMLText(oDoc));
+        QCOMPARE(GetXMLValue(oDoc, PluginPaths::kVendor), QString());
+        QCOMPARE(GetXMLValue(oDoc, PluginPaths::kDescription), QStringLiteral("d"));
+    }
+
     // Text is gathered without recursion; a document nested deeper than any
     // plugin is refused with the reason, however it is stored.
     void deepNesting_data()
