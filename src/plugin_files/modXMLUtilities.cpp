@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -31,15 +34,47 @@ bool IsFolderPath(const QString& sPath)
     return sPath.endsWith(u'\\') || sPath.endsWith(u'/');
 }
 
+// Paths are compiled once: the engine asks the same few paths of every
+// plugin at every cycle, and compiling one costs far more than following it.
+// The program's paths are a small fixed set; past this many, a path is
+// compiled for each use and not kept.
+constexpr qsizetype kMaxCompiledPaths = 256;
+
+// The compiled path, or null for a malformed one (logged).
+std::shared_ptr<const pugi::xpath_query> CompiledPath(const QString& sPath)
+{
+    static QMutex oMutex;
+    static QHash<QString, std::shared_ptr<const pugi::xpath_query>> cCompiled;
+    {
+        const QMutexLocker oLock(&oMutex);
+        if (const auto it = cCompiled.constFind(sPath); it != cCompiled.constEnd())
+            return *it;
+    }
+    std::shared_ptr<const pugi::xpath_query> oQuery;
+    try {
+        oQuery = std::make_shared<const pugi::xpath_query>(sPath.toUtf8().constData());
+    } catch (const pugi::xpath_exception& e) {
+        DebugLog(u"XPath " + sPath + u": " + QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    const QMutexLocker oLock(&oMutex);
+    if (cCompiled.size() < kMaxCompiledPaths)
+        cCompiled.insert(sPath, oQuery);
+    return oQuery;
+}
+
 // Selects the index-th node of all the path selects; empty for a malformed path.
 pugi::xpath_node SelectNode(const pugi::xml_node& oRoot, const QString& sPath, int iIndex)
 {
+    if (iIndex < 0)
+        return {};
+    const std::shared_ptr<const pugi::xpath_query> oQuery = CompiledPath(sPath);
+    if (!oQuery)
+        return {};
     try {
         if (iIndex == 0)
-            return oRoot.select_node(sPath.toUtf8().constData());
-        if (iIndex < 0)
-            return {};
-        pugi::xpath_node_set nodes = oRoot.select_nodes(sPath.toUtf8().constData());
+            return oRoot.select_node(*oQuery);
+        pugi::xpath_node_set nodes = oRoot.select_nodes(*oQuery);
         nodes.sort();
         return size_t(iIndex) < nodes.size() ? nodes[size_t(iIndex)] : pugi::xpath_node();
     } catch (const pugi::xpath_exception& e) {
@@ -375,12 +410,27 @@ void SaveXML(const XmlDocument& oDoc, const QString& sPath)
 
 int CountNodes(const XmlDocument& oDoc, const QString& sPath)
 {
+    return int(SelectNodes(oDoc, sPath).size());
+}
+
+pugi::xpath_node_set SelectNodes(const pugi::xml_node& oRoot, const QString& sPath)
+{
+    const std::shared_ptr<const pugi::xpath_query> oQuery = CompiledPath(sPath);
+    if (!oQuery)
+        return {};
     try {
-        return int(oDoc.select_nodes(sPath.toUtf8().constData()).size());
+        pugi::xpath_node_set nodes = oRoot.select_nodes(*oQuery);
+        nodes.sort();
+        return nodes;
     } catch (const pugi::xpath_exception& e) {
         DebugLog(u"XPath " + sPath + u": " + QString::fromUtf8(e.what()));
-        return 0;
+        return {};
     }
+}
+
+pugi::xml_node SelectFirstNode(const pugi::xml_node& oRoot, const QString& sPath)
+{
+    return SelectNode(oRoot, sPath, 0).node();
 }
 
 QString GetXMLValue(const XmlDocument& oDoc, const QString& sPath, const QString& sAttribute, int iIndex)
