@@ -2,6 +2,7 @@
 
 #include "AlertWindow.h"
 #include "DebugLog.h"
+#include "PagePrefetcher.h"
 #include "PluginLibrary.h"
 #include "PluginTreeView.h"
 #include "QuestionsForm.h"
@@ -9,6 +10,8 @@
 #include "modConfiguration.h"
 #include "modIdle.h"
 
+#include <QScopeGuard>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -80,6 +83,23 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
     for (const std::unique_ptr<clsPlugin>& oPlugin : oLibrary.ActivePlugins)
         cPassPlugins.append(oPlugin->iPluginID);
 
+    // The pages of the plugins that will fetch are asked for now, all at
+    // once within the limits; each cycle below still runs in its turn and
+    // takes its own page then.
+    EngineContext& oContext = oLibrary.Context();
+    PagePrefetcher oPrefetch(oContext.oTransfer);
+    for (const std::unique_ptr<clsPlugin>& oPlugin : oLibrary.ActivePlugins) {
+        if (iPluginID != 0 && iPluginID != oPlugin->iPluginID)
+            continue;
+        if (!oPlugin->IsVersionCompatible() || oPlugin->IsExpired())
+            continue;
+        if (const std::optional<PageRequest> oRequest = oPlugin->RequestOfNextCycle(bForcedUpdate))
+            oPrefetch.Add(oPlugin.get(), oRequest->sURL, oRequest->sPostData);
+    }
+    oPrefetch.Start();
+    oContext.pPrefetch = &oPrefetch;
+    const auto restoreContext = qScopeGuard([&oContext] { oContext.pPrefetch = nullptr; });
+
     for (const qint16 iID : std::as_const(cPassPlugins)) {
         oView.ProcessEvents();
         if (bExiting) {
@@ -92,6 +112,10 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
         clsPlugin* pPlugin = oLibrary.GetPluginByID(iID);
         if (!pPlugin)
             continue;
+        // What was fetched ahead for this plugin and not taken in its turn
+        // below (deactivated, not due, asking, failed) is thrown away then.
+        const auto dropAhead =
+            qScopeGuard([&oPrefetch, pKey = static_cast<const void*>(pPlugin)] { oPrefetch.Drop(pKey); });
         // A plugin the user deactivated while the pass ran is on its way out;
         // it does not alert any more.
         if (cDeferredDeactivations.contains(iID))
