@@ -3,6 +3,7 @@
 #include "CrOps.h"
 #include "DebugLog.h"
 #include "FileText.h"
+#include "TextScan.h"
 #include "modFormatText.h"
 
 #include <QDir>
@@ -542,8 +543,34 @@ QString EscapeXMLText(const QString& sText)
     return sEscaped;
 }
 
+namespace {
+
+// Whether either marker occurs: both hold a bracket, which pages seldom do,
+// so one quick pass finds the brackets and looks closer only there.
+bool HoldsCDataMarker(QStringView sText)
+{
+    static constexpr QStringView sStart = u"<![CDATA[";
+    static constexpr QStringView sEnd = u"]]>";
+    const char16_t* p = sText.utf16();
+    const qsizetype iSize = sText.size();
+    for (qsizetype i = NextUnitOf(p, 0, iSize, u'[', u']'); i < iSize;
+         i = NextUnitOf(p, i + 1, iSize, u'[', u']')) {
+        // "<![" has its first bracket two characters in.
+        if (p[i] == u'[' && i >= 2 && sText.sliced(i - 2).startsWith(sStart))
+            return true;
+        if (p[i] == u']' && sText.sliced(i).startsWith(sEnd))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString RemoveCDATAMarkers(const QString& sText)
 {
+    // Most pages hold neither marker: handed back without a copy.
+    if (!HoldsCDataMarker(sText))
+        return sText;
     QString sClean = sText;
     sClean.remove(QStringLiteral("<![CDATA["));
     sClean.remove(QStringLiteral("]]>"));
@@ -558,9 +585,15 @@ QString RemoveNonXMLCharacters(const QString& sText)
     };
     const qsizetype iSize = sText.size();
     const QChar* p = sText.constData();
-    // Most texts hold nothing to remove: hand them back without a copy.
+    // Most texts hold nothing to remove: hand them back without a copy. The
+    // characters of nearly every page are passed over in one quick pass; the
+    // rest is looked at closely.
+    const char16_t* pUnits = QStringView(sText).utf16();
     qsizetype i = 0;
     for (; i < iSize; ++i) {
+        i = NextUnitNotPlainXml(pUnits, i, iSize);
+        if (i == iSize)
+            break;
         const char16_t c = p[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < iSize && QChar::isLowSurrogate(p[i + 1].unicode())) {
             ++i;

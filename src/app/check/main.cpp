@@ -217,33 +217,40 @@ int main(int argc, char* argv[])
     QuietObserver oObserver;
     EngineContext oContext{oTransfer, oAlerts, oForms, &oObserver};
 
-    // Every file is loaded first, and the pages of those that will fetch are
-    // asked for at once. A file named twice is loaded again in its own turn,
-    // after the first check of it wrote what it saw, as if checked apart.
+    // The files are loaded some way ahead of their checks, and the pages of
+    // those that will fetch are asked for then, side by side. A file named
+    // again is loaded anew in its own turn, after the check before it wrote
+    // what it saw, as if checked apart. Only so many are loaded ahead, so
+    // that a long list holds few plugins in memory at a time.
+    const qsizetype iLoadAhead = 2 * qsizetype(iJobs);
     std::vector<LoadedFile> cLoaded(size_t(cFiles.size()));
     QSet<QString> cSeen;
     PagePrefetcher oPrefetch(oTransfer);
-    for (qsizetype i = 0; i < cFiles.size(); ++i) {
-        const QFileInfo oInfo(cFiles.at(i));
-        const QString sIdentity = oInfo.exists() ? oInfo.canonicalFilePath() : oInfo.absoluteFilePath();
-        if (cSeen.contains(sIdentity))
-            continue;
-        cSeen.insert(sIdentity);
-        LoadedFile& oFile = cLoaded[size_t(i)];
-        oFile = LoadFile(oContext, cFiles.at(i));
-        if (!oFile.bLoaded)
-            continue;
-        if (const std::optional<PageRequest> oRequest = oFile.oPlugin->RequestOfNextCycle(true))
-            oPrefetch.Add(oFile.oPlugin.get(), oRequest->sURL, oRequest->sPostData);
-    }
     oPrefetch.Start();
     oContext.pPrefetch = &oPrefetch;
+    qsizetype iNextToLoad = 0;
+    const auto loadAhead = [&](qsizetype iCurrent) {
+        for (; iNextToLoad < cFiles.size() && iNextToLoad <= iCurrent + iLoadAhead; ++iNextToLoad) {
+            const QFileInfo oInfo(cFiles.at(iNextToLoad));
+            const QString sIdentity = oInfo.exists() ? oInfo.canonicalFilePath() : oInfo.absoluteFilePath();
+            if (cSeen.contains(sIdentity))
+                continue;
+            cSeen.insert(sIdentity);
+            LoadedFile& oFile = cLoaded[size_t(iNextToLoad)];
+            oFile = LoadFile(oContext, cFiles.at(iNextToLoad));
+            if (!oFile.bLoaded)
+                continue;
+            if (const std::optional<PageRequest> oRequest = oFile.oPlugin->RequestOfNextCycle(true))
+                oPrefetch.Add(oFile.oPlugin.get(), oRequest->sURL, oRequest->sPostData);
+        }
+    };
 
     QTextStream out(stdout);
     QTextStream err(stderr);
     bool bAnyAlert = false;
     bool bAnyFailure = false;
     for (qsizetype i = 0; i < cFiles.size(); ++i) {
+        loadAhead(i);
         const QString& sFile = cFiles.at(i);
         LoadedFile& oFile = cLoaded[size_t(i)];
         if (!oFile.oPlugin)
