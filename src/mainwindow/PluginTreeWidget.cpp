@@ -66,10 +66,10 @@ PluginTreeWidget::PluginTreeWidget(QWidget* pParent)
         SetPicture(pRoot, kClosed);
         pRoot->setExpanded(true);
     }
-    // "Active plugins" sorts before "Non-active plugins", so the branches
-    // keep their order while the plugins inside them are sorted.
-    setSortingEnabled(true);
-    sortByColumn(0, Qt::AscendingOrder);
+    // The tree keeps its branches sorted itself, as nodes come and titles
+    // change: the view's own sorting would sort the whole tree again after
+    // every change of a picture or a font, which a pass makes for each plugin.
+    setSortingEnabled(false);
 }
 
 PluginTreeWidget::~PluginTreeWidget() = default;
@@ -158,6 +158,8 @@ void PluginTreeWidget::SetNodeBold(const QString& sKey, bool bBold)
 {
     if (QTreeWidgetItem* pItem = FindNode(sKey)) {
         QFont oFont = pItem->font(0);
+        if (oFont.bold() == bBold)
+            return;
         oFont.setBold(bBold);
         pItem->setFont(0, oFont);
     }

@@ -74,6 +74,10 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
     bUpdatePassRunning = true;
     cDeferredDeactivations.clear();
     std::vector<ProducedWindow> cProduced;
+    // No node stays bold from before; the pass marks its plugins one by one.
+    for (const QString& sKey : oTree.NodeKeys(PluginTreeView::Branch::Active))
+        oTree.SetNodeBold(sKey, false);
+    sBoldNodeKey.clear();
 
     // The plugins of this pass are the ones active when it starts. They are
     // remembered by id, not by pointer: events run between plugins and during
@@ -232,10 +236,13 @@ void UpdateScheduler::FinishedUpdating(qint16 iPluginID)
 
 void UpdateScheduler::SetNodeBold(qint16 iPluginID, bool bBold)
 {
-    const QString sBoldKey = ActiveNodeKey(iPluginID);
-    const QStringList cKeys = oTree.NodeKeys(PluginTreeView::Branch::Active);
-    for (const QString& sKey : cKeys)
-        oTree.SetNodeBold(sKey, sKey == sBoldKey && bBold);
+    // One node at most is bold: the one before goes back to normal. Only the
+    // nodes concerned are touched, so that a pass stays linear in the library.
+    const QString sKey = ActiveNodeKey(iPluginID);
+    if (!sBoldNodeKey.isEmpty() && sBoldNodeKey != sKey)
+        oTree.SetNodeBold(sBoldNodeKey, false);
+    oTree.SetNodeBold(sKey, bBold);
+    sBoldNodeKey = bBold ? sKey : QString();
 }
 
 void UpdateScheduler::UpdateActiveBranchTitles()
