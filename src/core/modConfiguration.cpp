@@ -233,8 +233,26 @@ void SetDefaultConfiguration()
     settings.WindowY = 0;
     settings.WindowW = 0;
     settings.WindowH = 0;
+    settings.MaxRequestsPerSite = kDefaultMaxRequestsPerSite;
+    settings.MaxRequests = kDefaultMaxRequests;
     Host().SetNodeExpanded(true, true);
     Host().SetNodeExpanded(false, true);
+}
+
+RequestLimits ReadRequestLimits()
+{
+    const bool bMissingBefore = std::exchange(bConfigValueMissing, false);
+    const qint32 lPerSite = ReadConfigValue(QStringLiteral("MaxRequestsPerSite"));
+    const qint32 lInAll = ReadConfigValue(QStringLiteral("MaxRequests"));
+    RequestLimits oLimits;
+    oLimits.bStored = !std::exchange(bConfigValueMissing, bMissingBefore);
+    if (!oLimits.bStored)
+        return oLimits;
+    if (lPerSite >= 1)
+        oLimits.iPerSite = std::min<qint32>(lPerSite, kMaxMaxRequestsPerSite);
+    if (lInAll >= 1)
+        oLimits.iInAll = std::min<qint32>(lInAll, kMaxMaxRequests);
+    return oLimits;
 }
 
 void LoadConfiguration()
@@ -256,11 +274,21 @@ void LoadConfiguration()
     host.SetNodeExpanded(true, IsConfigValueTrue(QStringLiteral("ExpandedActive")));
     host.SetNodeExpanded(false, IsConfigValueTrue(QStringLiteral("ExpandedNotActive")));
 
+    // The request limits came later than the values above: a file written
+    // before them lacks them, and that must not cost the user every other
+    // setting. They are all or nothing as a pair of their own.
+    const RequestLimits oLimits = ReadRequestLimits();
+    settings.MaxRequestsPerSite = oLimits.iPerSite;
+    settings.MaxRequests = oLimits.iInAll;
+
     // All or nothing: one missing value (the first start, or a hand-edited
     // file) puts every default in place and stores the complete set.
     if (bConfigValueMissing) {
         SetDefaultConfiguration();
         SaveConfiguration();
+    } else if (!oLimits.bStored) {
+        WriteConfigValue(QStringLiteral("MaxRequestsPerSite"), settings.MaxRequestsPerSite);
+        WriteConfigValue(QStringLiteral("MaxRequests"), settings.MaxRequests);
     }
 
     // A missing placement reads as -1, which the main window treats as "none
@@ -306,6 +334,8 @@ void SaveConfiguration()
     WriteConfigValue(QStringLiteral("WindowY"), settings.WindowY);
     WriteConfigValue(QStringLiteral("WindowW"), settings.WindowW);
     WriteConfigValue(QStringLiteral("WindowH"), settings.WindowH);
+    WriteConfigValue(QStringLiteral("MaxRequestsPerSite"), settings.MaxRequestsPerSite);
+    WriteConfigValue(QStringLiteral("MaxRequests"), settings.MaxRequests);
 }
 
 qint32 GetAlertsDisplayed()

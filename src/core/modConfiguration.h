@@ -37,6 +37,15 @@ inline constexpr int kHistoryOpenPage = 2;
 // reach the history as it is.
 inline constexpr int kMinHistorySize = 1;
 inline constexpr int kMaxHistorySize = 100;
+// How many requests go out at once: to one site (scheme, host and port), and
+// in all. A site that does not answer then holds only its own few slots. No
+// more than six to a site: the network layer itself opens no more
+// connections than that to one host, and a request it would hold back in its
+// own queue would lose time from its deadline there.
+inline constexpr int kDefaultMaxRequestsPerSite = 2;
+inline constexpr int kMaxMaxRequestsPerSite = 6;
+inline constexpr int kDefaultMaxRequests = 32;
+inline constexpr int kMaxMaxRequests = 256;
 
 // Whether a plugin's alert fills a sticky window under an update style: with
 // Mixed the plugin's own flag decides; a style the program does not know
@@ -57,6 +66,8 @@ struct Settings {
     int WindowY = 0;
     int WindowW = 0;
     int WindowH = 0;
+    int MaxRequestsPerSite = kDefaultMaxRequestsPerSite;
+    int MaxRequests = kDefaultMaxRequests;
 };
 Settings& Current();
 
@@ -70,6 +81,16 @@ bool IsConfigValueTrue(const QString& sName);
 void WriteConfigValue(const QString& sName, qint32 lValue);
 void WriteConfigBool(const QString& sName, bool bValue);
 void SetDefaultConfiguration();
+// The two request limits as stored, without writing anything. They are read
+// as a pair: when either is missing or not a whole number, both are the
+// defaults (bStored false). A limit below 1 reads as its default, one above
+// its maximum as the maximum.
+struct RequestLimits {
+    int iPerSite = kDefaultMaxRequestsPerSite;
+    int iInAll = kDefaultMaxRequests;
+    bool bStored = false;
+};
+RequestLimits ReadRequestLimits();
 void LoadConfiguration();
 void ApplyConfiguration();
 void SaveConfiguration();

@@ -1,5 +1,7 @@
 #include "modFormatText.h"
 
+#include "MarkerMatcher.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -179,9 +181,15 @@ bool IsTrimmedWhitespace(QChar c)
 
 } // namespace
 
-ExtractedValue ExtractValue(const QString& sPage, const QString& sStartMarker, qint64 lStartOccurrence,
-                            const QString& sEndMarker, qint64 lEndOccurrence)
+ValueRange LocateValue(QStringView sPage, QStringView sStartMarker, qint64 lStartOccurrence,
+                       QStringView sEndMarker, qint64 lEndOccurrence)
 {
+    ValueRange oRange;
+    const auto Failure = [&oRange](ExtractOutcome outcome, const QString& sError = QString()) {
+        oRange.outcome = outcome;
+        oRange.sError = sError;
+        return oRange;
+    };
     if (!IsOccurrenceInRange(lStartOccurrence) || !IsOccurrenceInRange(lEndOccurrence))
         return Failure(ExtractOutcome::Error, QStringLiteral("Occurrence out of range (start %1, end %2)")
                                                   .arg(lStartOccurrence)
@@ -198,19 +206,18 @@ ExtractedValue ExtractValue(const QString& sPage, const QString& sStartMarker, q
     // non-empty one moves the offset.
     qsizetype iWorkStart = 0;
     if (!sStartMarker.isEmpty() && !bPageEmpty) {
+        const MarkerMatcher oStart(sStartMarker);
         for (qint64 i = 0; i < lStartOccurrence; ++i) {
-            const qsizetype iFound = sPage.indexOf(sStartMarker, iWorkStart);
+            const qsizetype iFound = oStart.IndexIn(sPage, iWorkStart);
             if (iFound < 0)
                 return Failure(ExtractOutcome::NotFound);
             iWorkStart = iFound + sStartMarker.size();
         }
     }
-
-    if (sEndMarker.isEmpty()) {
-        ExtractedValue result;
-        result.sValue = sPage.mid(iWorkStart);
-        return result;
-    }
+    oRange.iStart = iWorkStart;
+    oRange.iEnd = sPage.size();
+    if (sEndMarker.isEmpty())
+        return oRange;
 
     // The value ends before the last end marker found; with no end marker
     // searched at all that would be a negative length.
@@ -227,18 +234,26 @@ ExtractedValue ExtractValue(const QString& sPage, const QString& sStartMarker, q
 
     // Each search resumes after the whole previous match, so overlapping
     // occurrences of the end marker are not counted.
+    const MarkerMatcher oEnd(sEndMarker);
     qsizetype iSearchFrom = iWorkStart;
-    qsizetype iValueEnd = iWorkStart;
     for (qint64 i = 0; i < lEndOccurrence; ++i) {
-        const qsizetype iFound = sPage.indexOf(sEndMarker, iSearchFrom);
+        const qsizetype iFound = oEnd.IndexIn(sPage, iSearchFrom);
         if (iFound < 0)
             return Failure(ExtractOutcome::NotFound);
-        iValueEnd = iFound;
+        oRange.iEnd = iFound;
         iSearchFrom = iFound + sEndMarker.size();
     }
+    return oRange;
+}
 
+ExtractedValue ExtractValue(const QString& sPage, const QString& sStartMarker, qint64 lStartOccurrence,
+                            const QString& sEndMarker, qint64 lEndOccurrence)
+{
+    const ValueRange oRange = LocateValue(sPage, sStartMarker, lStartOccurrence, sEndMarker, lEndOccurrence);
+    if (oRange.outcome != ExtractOutcome::Found)
+        return Failure(oRange.outcome, oRange.sError);
     ExtractedValue result;
-    result.sValue = sPage.mid(iWorkStart, iValueEnd - iWorkStart);
+    result.sValue = sPage.mid(oRange.iStart, oRange.iEnd - oRange.iStart);
     return result;
 }
 

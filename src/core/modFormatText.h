@@ -18,6 +18,15 @@ struct ExtractedValue {
     QString sError;
 };
 
+// Where ExtractValue finds the value in the page: the same outcome, and for
+// a value found its place [iStart, iEnd).
+struct ValueRange {
+    ExtractOutcome outcome = ExtractOutcome::Found;
+    qsizetype iStart = 0;
+    qsizetype iEnd = 0;
+    QString sError;
+};
+
 // Cuts the value that follows the lStartOccurrence-th start marker and ends
 // before the lEndOccurrence-th end marker after it (an occurrence of 0 or less
 // searches nothing; an empty end marker takes the rest of the page).
@@ -25,8 +34,11 @@ struct ExtractedValue {
 // Error outcome, as is an end occurrence below 1 with a non-empty end marker.
 // An empty page (a failed download) is never NotFound: it gives the empty value,
 // or an Error when the end marker is not empty (there is nothing to cut before).
+// Every search is linear in the page, whatever page and markers (MarkerMatcher).
 ExtractedValue ExtractValue(const QString& sPage, const QString& sStartMarker, qint64 lStartOccurrence,
                             const QString& sEndMarker, qint64 lEndOccurrence);
+ValueRange LocateValue(QStringView sPage, QStringView sStartMarker, qint64 lStartOccurrence,
+                       QStringView sEndMarker, qint64 lEndOccurrence);
 
 // Rounds a number read from a plugin to a whole number, halves to the even neighbour.
 qint64 RoundHalfEven(double dValue);

@@ -1,6 +1,7 @@
 #include "modUtilities.h"
 
 #include "DebugLog.h"
+#include "TextScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,8 +48,34 @@ qint32 DateToEpochSeconds(const QDateTime& dLocal)
     return static_cast<qint32>(lSeconds);
 }
 
+namespace {
+
+// Whether every line break of the text is already CR LF. Most pages and
+// plugin values are, and this finds out in one quick pass that looks
+// closer only at the line breaks (and the rare other characters below CR).
+bool EndsLinesWithCrLfOnly(QStringView sText)
+{
+    const char16_t* p = sText.utf16();
+    const qsizetype iSize = sText.size();
+    for (qsizetype i = NextUnitBelow(p, 0, iSize, char16_t(u'\r' + 1)); i < iSize;
+         i = NextUnitBelow(p, i + 1, iSize, char16_t(u'\r' + 1))) {
+        if (p[i] == u'\n')
+            return false; // a CR LF is passed over as a whole below
+        if (p[i] == u'\r') {
+            if (i + 1 == iSize || p[i + 1] != u'\n')
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QString NormalizeLineBreaks(const QString& sText)
 {
+    if (EndsLinesWithCrLfOnly(sText))
+        return sText;
     // Every CR LF, lone CR and lone LF becomes one CR LF, in one pass: Qt's
     // replace with a longer text copies the rest of the text again for
     // every batch of matches.

@@ -9,6 +9,7 @@
 #include <functional>
 
 class AlertWindowFactory;
+class PagePrefetcher;
 class QNetworkAccessManager;
 class QuestionsFormFactory;
 
@@ -29,4 +30,7 @@ struct EngineContext {
     QuestionsFormFactory& oQuestionsForms;
     UpdateObserver* pObserver = nullptr;
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // During an update pass: the pages fetched ahead, which the cycles take
+    // theirs from. Without it each cycle fetches its own page.
+    PagePrefetcher* pPrefetch = nullptr;
 };

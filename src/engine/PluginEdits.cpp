@@ -1,5 +1,6 @@
 #include "PluginEdits.h"
 
+#include "PluginDocument.h"
 #include "modFormatText.h"
 
 #include <QLocale>
@@ -7,14 +8,12 @@
 
 pugi::xml_node PluginNode(XmlDocument& oDoc)
 {
-    return oDoc.select_node("//orvane/plugin").node();
+    return SelectFirstNode(oDoc, PluginPaths::kPlugin);
 }
 
 pugi::xpath_node_set DataElements(const XmlDocument& oDoc)
 {
-    pugi::xpath_node_set cItems = oDoc.select_nodes("//orvane/plugin/data");
-    cItems.sort();
-    return cItems;
+    return SelectNodes(oDoc, PluginPaths::kData);
 }
 
 pugi::xml_node DataElementAt(const pugi::xpath_node_set& cItems, int iPosition)

@@ -232,16 +232,11 @@ bool clsPlugin::DecideHasQuestions() const
            CountNodes(oDocument, QStringLiteral("//orvane/plugin/data/alertChange[@ask]")) > 0;
 }
 
-bool clsPlugin::AskQuestions(bool bAskAlways)
+QList<clsPluginQuestion> clsPlugin::QuestionsToAsk(bool bAskAlways) const
 {
-    // Putting the dialog together may download its logo, and events run
-    // meanwhile: a second call then would pull the list and the dialog from
-    // under the first.
-    if (bAskingQuestions)
-        return false;
-    cQuestions.clear();
+    QList<clsPluginQuestion> cAsk;
     if (GetXMLBoolean(oDocument, PluginPaths::kDoNotAskAgain) && !bAskAlways)
-        return false;
+        return cAsk;
 
     const QString sAsk = QStringLiteral("ask");
     const QString sDescription = QStringLiteral("description");
@@ -253,7 +248,7 @@ bool clsPlugin::AskQuestions(bool bAskAlways)
         oQuestion.Question = GetXMLValue(oDocument, sPath, sDescription);
         oQuestion.Answer = GetXMLValue(oDocument, sPath, sAnswerAttribute);
         oQuestion.IsPassword = bMasked;
-        cQuestions.append(oQuestion);
+        cAsk.append(oQuestion);
     };
     addSimple(clsPluginQuestion::kUserName, PluginPaths::kUsername, {}, false);
     addSimple(clsPluginQuestion::kPassword, PluginPaths::kPassword, {}, true);
@@ -278,7 +273,7 @@ bool clsPlugin::AskQuestions(bool bAskAlways)
                                              QString::fromUtf8(oRule.attribute("min").value()).trimmed()));
                 oQuestion.DataItemSequence = qint16(p);
                 oQuestion.AlertItemSequence = qint16(iRule);
-                cQuestions.append(oQuestion);
+                cAsk.append(oQuestion);
             }
         }
     }
@@ -297,9 +292,19 @@ bool clsPlugin::AskQuestions(bool bAskAlways)
         oQuestion.IsPassword =
             GetXMLBoolean(oDocument, PluginPaths::kParameter, QStringLiteral("password"), i);
         oQuestion.URLParameterSequence = qint16(i);
-        cQuestions.append(oQuestion);
+        cAsk.append(oQuestion);
     }
+    return cAsk;
+}
 
+bool clsPlugin::AskQuestions(bool bAskAlways)
+{
+    // Putting the dialog together may download its logo, and events run
+    // meanwhile: a second call then would pull the list and the dialog from
+    // under the first.
+    if (bAskingQuestions)
+        return false;
+    cQuestions = QuestionsToAsk(bAskAlways);
     if (cQuestions.isEmpty())
         return false;
 
@@ -394,12 +399,9 @@ void clsPlugin::DestroyInputForm()
     }
 }
 
-void clsPlugin::PrepareRequest()
+clsPlugin::ComposedRequest clsPlugin::ComposeRequest() const
 {
-    ApplyAnswers(oDocument);
-    DestroyInputForm();
-
-    sPostData.clear();
+    ComposedRequest oRequest;
     QString sQuery;
     const int iParameters = CountNodes(oDocument, PluginPaths::kParameter);
     for (int i = 0; i < iParameters; ++i) {
@@ -409,20 +411,53 @@ void clsPlugin::PrepareRequest()
         const bool bGet =
             GetXMLValue(oDocument, PluginPaths::kParameter, QStringLiteral("type"), i).trimmed().toLower() ==
             u"get";
-        QString& sTarget = bGet ? sQuery : sPostData;
+        QString& sTarget = bGet ? sQuery : oRequest.sPostData;
         if (!sTarget.isEmpty())
             sTarget += u'&';
         sTarget += sPair;
     }
+    oRequest.sRequestURL = ComposeURL(GetURL(), GetXMLValue(oDocument, PluginPaths::kUsername),
+                                      GetXMLValue(oDocument, PluginPaths::kPassword), sQuery);
+    const QString sClickURL = GetXMLValue(oDocument, PluginPaths::kClickUrl, QStringLiteral("address"));
+    oRequest.sGoURL = sClickURL.isEmpty() ? oRequest.sRequestURL : ComposeURL(sClickURL, {}, {}, sQuery);
+    return oRequest;
+}
+
+void clsPlugin::PrepareRequest()
+{
+    ApplyAnswers(oDocument);
+    DestroyInputForm();
+
+    ComposedRequest oRequest = ComposeRequest();
+    sPostData = std::move(oRequest.sPostData);
     if (bExiting) {
         sRequestURL.clear();
         sGoURL.clear();
         return;
     }
-    sRequestURL = ComposeURL(GetURL(), GetXMLValue(oDocument, PluginPaths::kUsername),
-                             GetXMLValue(oDocument, PluginPaths::kPassword), sQuery);
-    const QString sClickURL = GetXMLValue(oDocument, PluginPaths::kClickUrl, QStringLiteral("address"));
-    sGoURL = sClickURL.isEmpty() ? sRequestURL : ComposeURL(sClickURL, {}, {}, sQuery);
+    sRequestURL = std::move(oRequest.sRequestURL);
+    sGoURL = std::move(oRequest.sGoURL);
+}
+
+std::optional<PageRequest> clsPlugin::RequestOfNextCycle(bool bForcedUpdate) const
+{
+    if (!IsReady(bForcedUpdate))
+        return std::nullopt;
+    if (!bPrepared) {
+        // A plugin that asks first fetches nothing before the answers are in.
+        if (!QuestionsToAsk(false).isEmpty())
+            return std::nullopt;
+        if (sRequestURL.isEmpty() || sGoURL.isEmpty()) {
+            // The cycle would first apply the answers of a dialog still held.
+            if (oInputForm)
+                return std::nullopt;
+            ComposedRequest oRequest = ComposeRequest();
+            return PageRequest{std::move(oRequest.sRequestURL), std::move(oRequest.sPostData)};
+        }
+    }
+    if (sRequestURL.isEmpty())
+        return std::nullopt;
+    return PageRequest{sRequestURL, sPostData};
 }
 
 void clsPlugin::Edit()

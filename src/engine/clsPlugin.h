@@ -14,8 +14,16 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class AlertWindow;
+
+// A page request as a cycle makes it: the composed address and the POST
+// body (empty for a GET).
+struct PageRequest {
+    QString sURL;
+    QString sPostData;
+};
 
 // What an update cycle produced: an alert window to show, a questions dialog
 // (which stays the plugin's: PendingInputForm finds it when it is time to
@@ -41,6 +49,13 @@ public:
     // On failure LoadError says why, in a sentence for the user.
     bool LoadPluginFromFile(const QString& sFilename);
     UpdateResult Update(bool bForcedUpdate, bool bStickyWindow);
+    // The request the next cycle would fetch if it ran now, so that an update
+    // pass can fetch it ahead; nothing when that cycle would not fetch (not
+    // ready, not due, or it asks its questions first) or when the request
+    // cannot be told without running it. Changes nothing. The cycle itself
+    // composes its request as ever; what it fetches ahead is used only when
+    // the two agree.
+    std::optional<PageRequest> RequestOfNextCycle(bool bForcedUpdate) const;
     void Reset() override;
     void SetNextUpdate() override;
     // Fetching, or putting a questions dialog together (its logo may be on
@@ -91,6 +106,16 @@ private:
     void ComposeTitle();
     bool DecideHasQuestions() const;
     bool AskQuestions(bool bAskAlways);
+    // The questions AskQuestions would put, in their order; none when the
+    // plugin is not to ask again and bAskAlways is false.
+    QList<clsPluginQuestion> QuestionsToAsk(bool bAskAlways) const;
+    // The request and the click-through address, from the document as it is.
+    struct ComposedRequest {
+        QString sRequestURL;
+        QString sPostData;
+        QString sGoURL;
+    };
+    ComposedRequest ComposeRequest() const;
     void ApplyAnswers(XmlDocument& oDoc) const;
     void PrepareRequest();
     void DestroyInputForm();

@@ -3,6 +3,7 @@
 
 #include "AlertWindow.h"
 #include "DebugLog.h"
+#include "PagePrefetcher.h"
 #include "PluginDocument.h"
 #include "PluginEdits.h"
 #include "clsPlugin.h"
@@ -82,7 +83,7 @@ XmlDocument& clsPlugin::Cycle::FileCopy()
             throw CycleError{u"Cannot load the plugin file " + p.sPluginFilename};
         oFileCopy = std::move(oCopy);
         cFileItems = DataElements(*oFileCopy);
-        oFileInterval = oFileCopy->select_node("//orvane/plugin/interval").node();
+        oFileInterval = SelectFirstNode(*oFileCopy, PluginPaths::kInterval);
     }
     return *oFileCopy;
 }
@@ -90,7 +91,7 @@ XmlDocument& clsPlugin::Cycle::FileCopy()
 double clsPlugin::Cycle::PluginInterval()
 {
     if (!bIntervalLookedUp) {
-        oInterval = p.oDocument.select_node("//orvane/plugin/interval").node();
+        oInterval = SelectFirstNode(p.oDocument, PluginPaths::kInterval);
         bIntervalLookedUp = true;
     }
     return LeadingNumber(NodeText(oInterval).trimmed());
@@ -120,7 +121,11 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
     p.bPrepared = true;
     bApplyInterval = true;
 
-    const HttpResult oResult = FetchPage(p.oContext.oTransfer, p.sRequestURL, p.sPostData);
+    // The page fetched ahead by the pass, when it was fetched for this very
+    // request; otherwise it is fetched now.
+    const HttpResult oResult = p.oContext.pPrefetch
+                                   ? p.oContext.pPrefetch->Take(&p, p.sRequestURL, p.sPostData)
+                                   : FetchPage(p.oContext.oTransfer, p.sRequestURL, p.sPostData);
     // Values are remembered in CDATA sections of an XML file, so what neither
     // can hold goes now, and the value compared is the value stored.
     const QString sPage = RemoveNonXMLCharacters(RemoveCDATAMarkers(oResult.sPageText));
@@ -161,14 +166,14 @@ void clsPlugin::Cycle::TestLogo()
     const QString sCRC = sCached.isEmpty() ? oWindow.SetLogo(p.sLogoSource, p.sLogoFilename, true)
                                            : oWindow.SetLogo(sCached, {}, true);
 
-    pugi::xml_node oLogo = p.oDocument.select_node("//orvane/plugin/logo").node();
+    pugi::xml_node oLogo = SelectFirstNode(p.oDocument, PluginPaths::kLogo);
     if (!oLogo)
         return;
     EnsureChild(oLogo, "previousValue");
     const QString sOld = GetXMLValue(p.oDocument, PluginPaths::kLogoPreviousValue);
     if (sCRC != sOld) {
         bLogoChanged = true;
-        pugi::xml_node oFileLogo = FileCopy().select_node("//orvane/plugin/logo").node();
+        pugi::xml_node oFileLogo = SelectFirstNode(FileCopy(), PluginPaths::kLogo);
         if (!oFileLogo)
             throw CycleError{QStringLiteral("The plugin file has no logo element")};
         SetOrAppendChild(oFileLogo, "previousValue", sCRC);

@@ -3,22 +3,13 @@
 #include "BrowserLauncher.h"
 #include "DebugLog.h"
 #include "FileText.h"
+#include "HttpTransfer.h"
 #include "modUtilities.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
-#include <algorithm>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -27,13 +18,6 @@ namespace {
 // Browsers look for a <meta> declaration in the first 1024 bytes; pages with a
 // long head still get found with some more room.
 constexpr qsizetype kMetaScanBytes = 4096;
-
-// Browsers give up after 20 redirects; so do we.
-constexpr int kMaxRedirects = 20;
-
-// A body is taken from the reply in pieces of this size, so that what is
-// held never passes the limit by more than one piece.
-constexpr qint64 kReadPiece = 256 * 1024;
 
 std::function<void(const QString&)> g_browserMessageHandler;
 
@@ -55,149 +39,10 @@ void OpenInBrowser(const QUrl& oUrl, const QString& sShown)
     });
 }
 
-void UseSystemProxyOnce()
-{
-    // A process-wide setting: the user's proxy configuration decides for
-    // every transfer object, like the browser's would.
-    static std::once_flag once;
-    std::call_once(once, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
-}
-
 bool IsWebAddress(const QUrl& oUrl)
 {
     const QString sScheme = oUrl.scheme();
     return !oUrl.host().isEmpty() && (sScheme == QLatin1String("http") || sScheme == QLatin1String("https"));
-}
-
-int DefaultPort(const QUrl& oUrl)
-{
-    return oUrl.port(oUrl.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
-bool IsSameOrigin(const QUrl& oA, const QUrl& oB)
-{
-    return oA.scheme() == oB.scheme() && oA.host() == oB.host() && DefaultPort(oA) == DefaultPort(oB);
-}
-
-bool IsRedirectStatus(int iStatus)
-{
-    return iStatus == 301 || iStatus == 302 || iStatus == 303 || iStatus == 307 || iStatus == 308;
-}
-
-QNetworkRequest MakeRequest(const QUrl& oUrl, const QByteArray& authorization, bool bPost)
-{
-    QNetworkRequest oRequest(oUrl);
-    oRequest.setHeader(QNetworkRequest::UserAgentHeader, UserAgent());
-    // We follow redirects ourselves, to decide where the credentials go.
-    oRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (!authorization.isEmpty())
-        oRequest.setRawHeader("Authorization", authorization);
-    if (bPost)
-        oRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                           QByteArrayLiteral("application/x-www-form-urlencoded"));
-    return oRequest;
-}
-
-// Qt reports 4xx and 5xx answers as errors; for us they are pages like any
-// other (a server's "not found" page is what the user would see too).
-bool IsHttpStatusError(QNetworkReply::NetworkError eError)
-{
-    const int iCode = static_cast<int>(eError);
-    const bool bContent = iCode >= QNetworkReply::ContentAccessDenied &&
-                          iCode <= QNetworkReply::UnknownContentError &&
-                          eError != QNetworkReply::ContentReSendError;
-    const bool bServer =
-        iCode >= QNetworkReply::InternalServerError && iCode <= QNetworkReply::UnknownServerError;
-    return bContent || bServer;
-}
-
-// Deletes the reply however the wait ended. The manager owns its replies and
-// may have deleted this one already if it was destroyed during the wait.
-class ReplyHolder {
-public:
-    explicit ReplyHolder(QNetworkReply* pReply) : pReply(pReply) {}
-    ~ReplyHolder()
-    {
-        if (pReply)
-            pReply->deleteLater();
-    }
-    ReplyHolder(const ReplyHolder&) = delete;
-    ReplyHolder& operator=(const ReplyHolder&) = delete;
-
-    QNetworkReply* get() const { return pReply.data(); }
-
-private:
-    QPointer<QNetworkReply> pReply;
-};
-
-enum class WaitEnd { Finished, DeadlinePassed, TooLarge, Interrupted };
-
-// Appends what the reply has (decompressed, when the server compressed it),
-// keeping at most one byte more than kMaxBodyBytes; true when the body went
-// past the limit, which it is then cut to.
-bool TakeBody(QNetworkReply* pReply, QByteArray& body)
-{
-    while (body.size() <= kMaxBodyBytes) {
-        const QByteArray piece = pReply->read(std::min(kMaxBodyBytes + 1 - body.size(), kReadPiece));
-        if (piece.isEmpty())
-            break;
-        body += piece;
-    }
-    if (body.size() <= kMaxBodyBytes)
-        return false;
-    body.truncate(kMaxBodyBytes);
-    return true;
-}
-
-// Lets events run until the reply finishes, collecting the body as it
-// arrives so that a transfer cut short still leaves what came. A reply cut
-// off by the deadline, or whose body passes the limit, is aborted, which
-// finishes it at once and closes its connection: nothing more of it is read
-// or can come back later, and the transfer object is free for the next request.
-WaitEnd WaitForReply(const ReplyHolder& oReply, const QDeadlineTimer& oDeadline, QByteArray& body)
-{
-    QNetworkReply* pReply = oReply.get();
-    QEventLoop oLoop;
-    QTimer oTimer;
-    oTimer.setSingleShot(true);
-    bool bDeadlinePassed = false;
-    bool bTooLarge = false;
-    QObject::connect(&oTimer, &QTimer::timeout, &oLoop, [&] {
-        bDeadlinePassed = true;
-        oLoop.quit();
-    });
-    QObject::connect(pReply, &QNetworkReply::finished, &oLoop, &QEventLoop::quit);
-    // The manager owns its replies; destroying it during the wait takes this one along.
-    QObject::connect(pReply, &QObject::destroyed, &oLoop, &QEventLoop::quit);
-    QObject::connect(pReply, &QIODevice::readyRead, &oLoop, [&] {
-        if (!bTooLarge && TakeBody(pReply, body)) {
-            bTooLarge = true;
-            oLoop.quit();
-        }
-    });
-
-    const qint64 iRemainingMs = oDeadline.remainingTime();
-    if (iRemainingMs == 0)
-        bDeadlinePassed = true;
-    else if (!pReply->isFinished()) {
-        oTimer.start(static_cast<int>(iRemainingMs));
-        oLoop.exec();
-    }
-
-    pReply = oReply.get();
-    if (!pReply)
-        return WaitEnd::Interrupted;
-    QObject::disconnect(pReply, nullptr, &oLoop, nullptr);
-    if (bTooLarge) {
-        pReply->abort();
-        return WaitEnd::TooLarge;
-    }
-    if (pReply->isFinished())
-        return WaitEnd::Finished;
-    // Either the deadline passed, or the loop could not run at all because
-    // the application is quitting.
-    pReply->abort();
-    return bDeadlinePassed ? WaitEnd::DeadlinePassed : WaitEnd::Interrupted;
 }
 
 // WHATWG labels of windows-1252. Pages that say Latin-1 or ASCII use the
@@ -263,14 +108,6 @@ std::optional<QString> DecodeWithLabel(const QByteArray& label, const QByteArray
     return QString(oDecoder.decode(body));
 }
 
-void LogTooLarge(const QString& sLogURL)
-{
-    DebugLog(QStringLiteral("FetchBytes: the body passed the limit of %1 bytes; the rest is not read and "
-                            "the connection is closed: ")
-                 .arg(kMaxBodyBytes) +
-             sLogURL);
-}
-
 bool IsBrowserAddress(const QUrl& oUrl)
 {
     if (oUrl.scheme() == QLatin1String("mailto"))
@@ -308,122 +145,14 @@ QString UserAgent()
 
 HttpBytesResult FetchBytes(QNetworkAccessManager& oTransfer, const QString& sURL, const QByteArray& postData)
 {
-    HttpBytesResult oResult;
-    const QString sLogURL = MaskSecretsForLog(sURL);
-
-    QUrl oUrl(sURL.trimmed());
-    if (!oUrl.isValid() || !IsWebAddress(oUrl)) {
-        DebugLog(QStringLiteral("FetchBytes: not a web address: ") + sLogURL);
-        oResult.bFailed = true;
-        return oResult;
-    }
-
-    // Qt would keep credentials of the URL back until the server asks with a
-    // 401; sites that show a login page instead of asking would never get
-    // them. So they go out as a header with the first request, and the URL
-    // itself carries none.
-    const QString sUserName = oUrl.userName(QUrl::FullyDecoded);
-    const QString sPassword = oUrl.password(QUrl::FullyDecoded);
-    oUrl.setUserInfo(QString());
-    QByteArray authorization;
-    if (!sUserName.isEmpty() || !sPassword.isEmpty())
-        authorization = "Basic " + QString(sUserName + u':' + sPassword).toUtf8().toBase64();
-
-    UseSystemProxyOnce();
-
-    // Qt's own transfer time-out only counts silence; a server that trickles
-    // a byte now and then, or sends us round in redirects, must not hold the
-    // caller past the deadline.
-    const QDeadlineTimer oDeadline(kFetchTimeoutMs);
-    QUrl oHop = oUrl;
-    QByteArray body = postData;
-    for (int iRedirects = 0;; ++iRedirects) {
-        // Credentials are for the site they were given for; Qt would pass
-        // them on to wherever a redirect points.
-        const QNetworkRequest oRequest =
-            MakeRequest(oHop, IsSameOrigin(oHop, oUrl) ? authorization : QByteArray(), !body.isEmpty());
-        ReplyHolder oReply(body.isEmpty() ? oTransfer.get(oRequest) : oTransfer.post(oRequest, body));
-        // Qt reads ahead of us without bound unless told otherwise; with a
-        // bounded buffer a body past the limit stays in the network instead
-        // of in our memory, even while other work holds the event loop.
-        if (oReply.get())
-            oReply.get()->setReadBufferSize(4 * kReadPiece);
-
-        oResult.body.clear();
-        const WaitEnd eEnd = WaitForReply(oReply, oDeadline, oResult.body);
-        if (eEnd == WaitEnd::DeadlinePassed) {
-            DebugLog(QStringLiteral("FetchBytes: no complete answer within the time limit: ") + sLogURL);
-            oResult.body.clear();
-            oResult.bUnreachable = true;
-            return oResult;
-        }
-        QNetworkReply* pReply = oReply.get();
-        if (eEnd == WaitEnd::TooLarge && pReply) {
-            LogTooLarge(sLogURL);
-            oResult.contentType = pReply->rawHeader("Content-Type");
-            oResult.bFailed = true;
-            return oResult;
-        }
-        if (eEnd == WaitEnd::Interrupted || !pReply) {
-            DebugLog(QStringLiteral("FetchBytes: wait interrupted: ") + sLogURL);
-            oResult.bFailed = true;
-            return oResult;
-        }
-
-        const bool bTooLarge = TakeBody(pReply, oResult.body);
-        oResult.contentType = pReply->rawHeader("Content-Type");
-        if (bTooLarge) {
-            LogTooLarge(sLogURL);
-            oResult.bFailed = true;
-            return oResult;
-        }
-        const QNetworkReply::NetworkError eError = pReply->error();
-        const QVariant status = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int iStatus = status.toInt();
-
-        if (eError == QNetworkReply::NoError && IsRedirectStatus(iStatus) &&
-            pReply->hasRawHeader("Location")) {
-            QUrl oNext = pReply->url().resolved(
-                pReply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
-            oNext.setUserInfo(QString());
-            // The same rule as Qt's default policy: never from https down to http.
-            const bool bDowngrade =
-                oHop.scheme() == QLatin1String("https") && oNext.scheme() != QLatin1String("https");
-            if (iRedirects >= kMaxRedirects || !oNext.isValid() || !IsWebAddress(oNext) || bDowngrade) {
-                DebugLog(QStringLiteral("FetchBytes: redirect not followed: ") + sLogURL);
-                // The body of a redirect is a note about the move, not the page.
-                oResult.body.clear();
-                oResult.bFailed = true;
-                return oResult;
-            }
-            // As browsers do: 303, and 301/302 after a POST, go on with a GET.
-            if (iStatus == 303 || iStatus == 301 || iStatus == 302)
-                body.clear();
-            oHop = oNext;
-            continue;
-        }
-
-        if (eError == QNetworkReply::NoError || (status.isValid() && IsHttpStatusError(eError))) {
-            DebugLog(
-                QStringLiteral("FetchBytes: %1 bytes, status %2: ").arg(oResult.body.size()).arg(iStatus) +
-                sLogURL);
-        } else if (IsUnreachableError(eError)) {
-            DebugLog(QStringLiteral("FetchBytes: unreachable (") + pReply->errorString() +
-                     QStringLiteral("): ") + sLogURL);
-            oResult.body.clear();
-            oResult.bUnreachable = true;
-        } else {
-            DebugLog(QStringLiteral("FetchBytes: failed (") + pReply->errorString() + QStringLiteral("): ") +
-                     sLogURL);
-            oResult.bFailed = true;
-        }
-        return oResult;
-    }
+    HttpTransfer oDownload(oTransfer, sURL, postData);
+    oDownload.Start(true);
+    oDownload.Wait();
+    return oDownload.TakeResult();
 }
 
-HttpResult FetchPage(QNetworkAccessManager& oTransfer, const QString& sURL, const QString& sPostData)
+HttpResult PageFromBytes(HttpBytesResult oBytes)
 {
-    const HttpBytesResult oBytes = FetchBytes(oTransfer, sURL, sPostData.toUtf8());
     HttpResult oResult;
     // The page of a site that cannot be reached is never looked at.
     if (!oBytes.bUnreachable)
@@ -431,6 +160,11 @@ HttpResult FetchPage(QNetworkAccessManager& oTransfer, const QString& sURL, cons
     oResult.bUnreachable = oBytes.bUnreachable;
     oResult.bFailed = oBytes.bFailed;
     return oResult;
+}
+
+HttpResult FetchPage(QNetworkAccessManager& oTransfer, const QString& sURL, const QString& sPostData)
+{
+    return PageFromBytes(FetchBytes(oTransfer, sURL, sPostData.toUtf8()));
 }
 
 QString DecodePageText(const QByteArray& body, const QByteArray& contentType)

@@ -57,9 +57,16 @@ bool IsUnreachableError(QNetworkReply::NetworkError eError);
 // ready for the next request; what came of it is thrown away. A body that
 // grows past kMaxBodyBytes is cut there: the rest is not read, the
 // connection is closed, and the result is bFailed with what was kept.
+//
+// Every request of a transfer object waits for its place in the object's
+// queue (TransferQueue: so many to one site, so many in all); a caller that
+// waits goes before the downloads fetched ahead. The deadline counts from
+// the moment the request goes out.
 HttpResult FetchPage(QNetworkAccessManager& oTransfer, const QString& sURL, const QString& sPostData);
 HttpBytesResult FetchBytes(QNetworkAccessManager& oTransfer, const QString& sURL,
                            const QByteArray& postData = {});
+// The page as FetchPage gives it, from the bytes of a download.
+HttpResult PageFromBytes(HttpBytesResult oBytes);
 
 // Page text from bytes: a byte order mark, else the charset of the
 // Content-Type header, else of a <meta> tag near the top, else UTF-8 when

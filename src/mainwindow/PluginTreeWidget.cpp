@@ -66,10 +66,10 @@ PluginTreeWidget::PluginTreeWidget(QWidget* pParent)
         SetPicture(pRoot, kClosed);
         pRoot->setExpanded(true);
     }
-    // "Active plugins" sorts before "Non-active plugins", so the branches
-    // keep their order while the plugins inside them are sorted.
-    setSortingEnabled(true);
-    sortByColumn(0, Qt::AscendingOrder);
+    // The tree keeps its branches sorted itself, as nodes come and titles
+    // change: the view's own sorting would sort the whole tree again after
+    // every change of a picture or a font, which a pass makes for each plugin.
+    setSortingEnabled(false);
 }
 
 PluginTreeWidget::~PluginTreeWidget() = default;
@@ -88,6 +88,8 @@ void PluginTreeWidget::SetPicture(QTreeWidgetItem* pItem, const QString& sPictur
 void PluginTreeWidget::AddNode(Branch branch, const QString& sKey, const QString& sTitle,
                                const QString& sPicture)
 {
+    // One node per key: a plugin added again replaces its old node.
+    RemoveNodeByKey(sKey);
     QTreeWidgetItem* pRoot = Root(branch);
     auto* pItem = new PluginNodeItem();
     pItem->setText(0, sTitle);
@@ -95,30 +97,39 @@ void PluginTreeWidget::AddNode(Branch branch, const QString& sKey, const QString
     SetPicture(pItem, sPicture);
     if (branch == Branch::NotActive)
         pItem->setForeground(0, kNotActiveColour);
-    pRoot->addChild(pItem);
+    // Put in its place among the sorted titles: sorting the whole branch at
+    // every node would make loading a large library quadratic.
+    int iLow = 0;
+    int iHigh = pRoot->childCount();
+    while (iLow < iHigh) {
+        const int iMiddle = iLow + (iHigh - iLow) / 2;
+        if (*pRoot->child(iMiddle) < *pItem)
+            iLow = iMiddle + 1;
+        else
+            iHigh = iMiddle;
+    }
+    pRoot->insertChild(iLow, pItem);
     pItem->setExpanded(true);
-    pRoot->sortChildren(0, Qt::AscendingOrder);
+    cNodes.insert(sKey, pItem);
 }
 
 QTreeWidgetItem* PluginTreeWidget::FindNode(const QString& sKey) const
 {
-    for (QTreeWidgetItem* pRoot : {pActiveRoot, pNotActiveRoot}) {
-        if (KeyOf(pRoot) == sKey)
-            return pRoot;
-        for (int i = 0; i < pRoot->childCount(); ++i) {
-            if (KeyOf(pRoot->child(i)) == sKey)
-                return pRoot->child(i);
-        }
-    }
-    return nullptr;
+    if (sKey == kActiveRoot)
+        return pActiveRoot;
+    if (sKey == kNotActiveRoot)
+        return pNotActiveRoot;
+    return cNodes.value(sKey);
 }
 
 void PluginTreeWidget::RemoveNodeByKey(const QString& sKey)
 {
     QTreeWidgetItem* pItem = FindNode(sKey);
     // The branches themselves are never removed.
-    if (pItem && !IsRootNode(pItem))
+    if (pItem && !IsRootNode(pItem)) {
+        cNodes.remove(sKey);
         delete pItem;
+    }
 }
 
 void PluginTreeWidget::SetNodeText(const QString& sKey, const QString& sText)
@@ -147,6 +158,8 @@ void PluginTreeWidget::SetNodeBold(const QString& sKey, bool bBold)
 {
     if (QTreeWidgetItem* pItem = FindNode(sKey)) {
         QFont oFont = pItem->font(0);
+        if (oFont.bold() == bBold)
+            return;
         oFont.setBold(bBold);
         pItem->setFont(0, oFont);
     }

@@ -5,6 +5,7 @@
 
 #include "PluginTreeView.h"
 
+#include <QHash>
 #include <QTreeWidget>
 
 class PluginTreeWidget : public QTreeWidget, public PluginTreeView {
@@ -46,4 +47,6 @@ private:
 
     QTreeWidgetItem* pActiveRoot;
     QTreeWidgetItem* pNotActiveRoot;
+    // The plugins' nodes by key: a pass looks one up for every plugin.
+    QHash<QString, QTreeWidgetItem*> cNodes;
 };

@@ -1,7 +1,6 @@
 #include "CrOps.h"
 
 #include <QStringBuilder>
-#include <cstring>
 
 namespace {
 
@@ -15,6 +14,21 @@ constexpr char kOwnAlphabet[] = "q7Lk2ZfXc+TmB9sRw0HgVn5PjE/aYd1UoKt3CiN8bShWe6M
 static_assert(sizeof(kOwnAlphabet) == 65 && sizeof(kStandardAlphabet) == 65);
 
 constexpr int kLineLength = 60;
+
+// Every byte's place in an alphabet, or -1: looked up once per byte of a
+// stored plugin instead of searched.
+struct AlphabetIndex {
+    signed char cIndex[256];
+    constexpr explicit AlphabetIndex(const char* sAlphabet) : cIndex{}
+    {
+        for (signed char& c : cIndex)
+            c = -1;
+        for (int i = 0; i < 64; ++i)
+            cIndex[static_cast<unsigned char>(sAlphabet[i])] = static_cast<signed char>(i);
+    }
+};
+constexpr AlphabetIndex kStandardIndex(kStandardAlphabet);
+constexpr AlphabetIndex kOwnIndex(kOwnAlphabet);
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 
 } // namespace
@@ -26,10 +40,8 @@ void CrOps::SelectAlphabet(int iStage)
 
 int CrOps::CharToIndex(char c) const
 {
-    if (c == '\0')
-        return -1;
-    const char* p = std::strchr(sAlphabet, c);
-    return p ? int(p - sAlphabet) : -1;
+    const AlphabetIndex& oIndex = sAlphabet == kOwnAlphabet ? kOwnIndex : kStandardIndex;
+    return oIndex.cIndex[static_cast<unsigned char>(c)];
 }
 
 QByteArray CrOps::B64Encode(const QByteArray& sText, int iStage)
@@ -39,7 +51,7 @@ QByteArray CrOps::B64Encode(const QByteArray& sText, int iStage)
     if (sAlphabet != kStandardAlphabet) {
         for (char& c : sEncoded) {
             if (c != '=')
-                c = sAlphabet[std::strchr(kStandardAlphabet, c) - kStandardAlphabet];
+                c = sAlphabet[kStandardIndex.cIndex[static_cast<unsigned char>(c)]];
         }
     }
     // The empty text still gets a full group of padding, so every block has a body.
@@ -56,17 +68,18 @@ QByteArray CrOps::B64Decode(const QByteArray& sText, int iStage)
     auto indexAt = [&](qsizetype i) { return i < n ? CharToIndex(sBody.at(i)) : -1; };
     auto byteOf = [](int v) { return char(((v % 256) + 256) % 256); };
 
-    QByteArray sDecoded;
-    sDecoded.reserve(n / 4 * 3 + 3);
+    QByteArray sDecoded(n / 4 * 3 + 3, Qt::Uninitialized);
+    char* pOut = sDecoded.data();
     for (qsizetype i = 0; i < n; i += 4) {
         const int w = indexAt(i), x = indexAt(i + 1), y = indexAt(i + 2), z = indexAt(i + 3);
         if (x != -1)
-            sDecoded += byteOf(4 * w + (x >> 4));
+            *pOut++ = byteOf(4 * w + (x >> 4));
         if (y != -1)
-            sDecoded += byteOf(16 * x + (y >> 2));
+            *pOut++ = byteOf(16 * x + (y >> 2));
         if (z != -1)
-            sDecoded += byteOf(64 * y + z);
+            *pOut++ = byteOf(64 * y + z);
     }
+    sDecoded.truncate(pOut - sDecoded.constData());
     return sDecoded;
 }
 

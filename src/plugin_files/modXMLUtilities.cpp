@@ -3,15 +3,19 @@
 #include "CrOps.h"
 #include "DebugLog.h"
 #include "FileText.h"
+#include "TextScan.h"
 #include "modFormatText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -37,15 +41,47 @@ bool IsFolderPath(const QString& sPath)
     return sPath.endsWith(u'\\') || sPath.endsWith(u'/');
 }
 
+// Paths are compiled once: the engine asks the same few paths of every
+// plugin at every cycle, and compiling one costs far more than following it.
+// The program's paths are a small fixed set; past this many, a path is
+// compiled for each use and not kept.
+constexpr qsizetype kMaxCompiledPaths = 256;
+
+// The compiled path, or null for a malformed one (logged).
+std::shared_ptr<const pugi::xpath_query> CompiledPath(const QString& sPath)
+{
+    static QMutex oMutex;
+    static QHash<QString, std::shared_ptr<const pugi::xpath_query>> cCompiled;
+    {
+        const QMutexLocker oLock(&oMutex);
+        if (const auto it = cCompiled.constFind(sPath); it != cCompiled.constEnd())
+            return *it;
+    }
+    std::shared_ptr<const pugi::xpath_query> oQuery;
+    try {
+        oQuery = std::make_shared<const pugi::xpath_query>(sPath.toUtf8().constData());
+    } catch (const pugi::xpath_exception& e) {
+        DebugLog(u"XPath " + sPath + u": " + QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    const QMutexLocker oLock(&oMutex);
+    if (cCompiled.size() < kMaxCompiledPaths)
+        cCompiled.insert(sPath, oQuery);
+    return oQuery;
+}
+
 // Selects the index-th node of all the path selects; empty for a malformed path.
 pugi::xpath_node SelectNode(const pugi::xml_node& oRoot, const QString& sPath, int iIndex)
 {
+    if (iIndex < 0)
+        return {};
+    const std::shared_ptr<const pugi::xpath_query> oQuery = CompiledPath(sPath);
+    if (!oQuery)
+        return {};
     try {
         if (iIndex == 0)
-            return oRoot.select_node(sPath.toUtf8().constData());
-        if (iIndex < 0)
-            return {};
-        pugi::xpath_node_set nodes = oRoot.select_nodes(sPath.toUtf8().constData());
+            return oRoot.select_node(*oQuery);
+        pugi::xpath_node_set nodes = oRoot.select_nodes(*oQuery);
         nodes.sort();
         return size_t(iIndex) < nodes.size() ? nodes[size_t(iIndex)] : pugi::xpath_node();
     } catch (const pugi::xpath_exception& e) {
@@ -392,12 +428,27 @@ void SaveXML(const XmlDocument& oDoc, const QString& sPath)
 
 int CountNodes(const XmlDocument& oDoc, const QString& sPath)
 {
+    return int(SelectNodes(oDoc, sPath).size());
+}
+
+pugi::xpath_node_set SelectNodes(const pugi::xml_node& oRoot, const QString& sPath)
+{
+    const std::shared_ptr<const pugi::xpath_query> oQuery = CompiledPath(sPath);
+    if (!oQuery)
+        return {};
     try {
-        return int(oDoc.select_nodes(sPath.toUtf8().constData()).size());
+        pugi::xpath_node_set nodes = oRoot.select_nodes(*oQuery);
+        nodes.sort();
+        return nodes;
     } catch (const pugi::xpath_exception& e) {
         DebugLog(u"XPath " + sPath + u": " + QString::fromUtf8(e.what()));
-        return 0;
+        return {};
     }
+}
+
+pugi::xml_node SelectFirstNode(const pugi::xml_node& oRoot, const QString& sPath)
+{
+    return SelectNode(oRoot, sPath, 0).node();
 }
 
 QString GetXMLValue(const XmlDocument& oDoc, const QString& sPath, const QString& sAttribute, int iIndex)
@@ -509,8 +560,34 @@ QString EscapeXMLText(const QString& sText)
     return sEscaped;
 }
 
+namespace {
+
+// Whether either marker occurs: both hold a bracket, which pages seldom do,
+// so one quick pass finds the brackets and looks closer only there.
+bool HoldsCDataMarker(QStringView sText)
+{
+    static constexpr QStringView sStart = u"<![CDATA[";
+    static constexpr QStringView sEnd = u"]]>";
+    const char16_t* p = sText.utf16();
+    const qsizetype iSize = sText.size();
+    for (qsizetype i = NextUnitOf(p, 0, iSize, u'[', u']'); i < iSize;
+         i = NextUnitOf(p, i + 1, iSize, u'[', u']')) {
+        // "<![" has its first bracket two characters in.
+        if (p[i] == u'[' && i >= 2 && sText.sliced(i - 2).startsWith(sStart))
+            return true;
+        if (p[i] == u']' && sText.sliced(i).startsWith(sEnd))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString RemoveCDATAMarkers(const QString& sText)
 {
+    // Most pages hold neither marker: handed back without a copy.
+    if (!HoldsCDataMarker(sText))
+        return sText;
     QString sClean = sText;
     sClean.remove(QStringLiteral("<![CDATA["));
     sClean.remove(QStringLiteral("]]>"));
@@ -525,9 +602,15 @@ QString RemoveNonXMLCharacters(const QString& sText)
     };
     const qsizetype iSize = sText.size();
     const QChar* p = sText.constData();
-    // Most texts hold nothing to remove: hand them back without a copy.
+    // Most texts hold nothing to remove: hand them back without a copy. The
+    // characters of nearly every page are passed over in one quick pass; the
+    // rest is looked at closely.
+    const char16_t* pUnits = QStringView(sText).utf16();
     qsizetype i = 0;
     for (; i < iSize; ++i) {
+        i = NextUnitNotPlainXml(pUnits, i, iSize);
+        if (i == iSize)
+            break;
         const char16_t c = p[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < iSize && QChar::isLowSurrogate(p[i + 1].unicode())) {
             ++i;

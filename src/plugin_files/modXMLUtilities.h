@@ -58,6 +58,11 @@ QString NodeText(const pugi::xml_node& oNode);
 
 // Number of nodes the path selects (0 for a malformed path).
 int CountNodes(const XmlDocument& oDoc, const QString& sPath);
+// All the nodes the path selects from oRoot, in document order; none for a
+// malformed path.
+pugi::xpath_node_set SelectNodes(const pugi::xml_node& oRoot, const QString& sPath);
+// The first node in document order the path selects from oRoot, or a null node.
+pugi::xml_node SelectFirstNode(const pugi::xml_node& oRoot, const QString& sPath);
 
 // Text of the index-th node the path selects, or of its attribute; "" on any failure.
 QString GetXMLValue(const XmlDocument& oDoc, const QString& sPath, const QString& sAttribute = {},

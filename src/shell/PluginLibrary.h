@@ -75,6 +75,8 @@ public:
     void UpdateActiveBranchTitles();
 
     clsPlugin* GetPluginByID(qint16 iPluginID) const;
+    // The engine the plugins run in.
+    EngineContext& Context() const { return oContext; }
     static qint16 GetPluginIDFromKey(const QString& sKey);
 
     // A free name in sFolder for the plugin file sSource: its name (in

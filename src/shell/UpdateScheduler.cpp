@@ -2,6 +2,7 @@
 
 #include "AlertWindow.h"
 #include "DebugLog.h"
+#include "PagePrefetcher.h"
 #include "PluginLibrary.h"
 #include "PluginTreeView.h"
 #include "QuestionsForm.h"
@@ -9,6 +10,8 @@
 #include "modConfiguration.h"
 #include "modIdle.h"
 
+#include <QScopeGuard>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -71,6 +74,10 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
     bUpdatePassRunning = true;
     cDeferredDeactivations.clear();
     std::vector<ProducedWindow> cProduced;
+    // No node stays bold from before; the pass marks its plugins one by one.
+    for (const QString& sKey : oTree.NodeKeys(PluginTreeView::Branch::Active))
+        oTree.SetNodeBold(sKey, false);
+    sBoldNodeKey.clear();
 
     // The plugins of this pass are the ones active when it starts. They are
     // remembered by id, not by pointer: events run between plugins and during
@@ -79,6 +86,23 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
     cPassPlugins.reserve(qsizetype(oLibrary.ActivePlugins.size()));
     for (const std::unique_ptr<clsPlugin>& oPlugin : oLibrary.ActivePlugins)
         cPassPlugins.append(oPlugin->iPluginID);
+
+    // The pages of the plugins that will fetch are asked for now, all at
+    // once within the limits; each cycle below still runs in its turn and
+    // takes its own page then.
+    EngineContext& oContext = oLibrary.Context();
+    PagePrefetcher oPrefetch(oContext.oTransfer);
+    for (const std::unique_ptr<clsPlugin>& oPlugin : oLibrary.ActivePlugins) {
+        if (iPluginID != 0 && iPluginID != oPlugin->iPluginID)
+            continue;
+        if (!oPlugin->IsVersionCompatible() || oPlugin->IsExpired())
+            continue;
+        if (const std::optional<PageRequest> oRequest = oPlugin->RequestOfNextCycle(bForcedUpdate))
+            oPrefetch.Add(oPlugin.get(), oRequest->sURL, oRequest->sPostData);
+    }
+    oPrefetch.Start();
+    oContext.pPrefetch = &oPrefetch;
+    const auto restoreContext = qScopeGuard([&oContext] { oContext.pPrefetch = nullptr; });
 
     for (const qint16 iID : std::as_const(cPassPlugins)) {
         oView.ProcessEvents();
@@ -92,6 +116,10 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
         clsPlugin* pPlugin = oLibrary.GetPluginByID(iID);
         if (!pPlugin)
             continue;
+        // What was fetched ahead for this plugin and not taken in its turn
+        // below (deactivated, not due, asking, failed) is thrown away then.
+        const auto dropAhead =
+            qScopeGuard([&oPrefetch, pKey = static_cast<const void*>(pPlugin)] { oPrefetch.Drop(pKey); });
         // A plugin the user deactivated while the pass ran is on its way out;
         // it does not alert any more.
         if (cDeferredDeactivations.contains(iID))
@@ -208,10 +236,13 @@ void UpdateScheduler::FinishedUpdating(qint16 iPluginID)
 
 void UpdateScheduler::SetNodeBold(qint16 iPluginID, bool bBold)
 {
-    const QString sBoldKey = ActiveNodeKey(iPluginID);
-    const QStringList cKeys = oTree.NodeKeys(PluginTreeView::Branch::Active);
-    for (const QString& sKey : cKeys)
-        oTree.SetNodeBold(sKey, sKey == sBoldKey && bBold);
+    // One node at most is bold: the one before goes back to normal. Only the
+    // nodes concerned are touched, so that a pass stays linear in the library.
+    const QString sKey = ActiveNodeKey(iPluginID);
+    if (!sBoldNodeKey.isEmpty() && sBoldNodeKey != sKey)
+        oTree.SetNodeBold(sBoldNodeKey, false);
+    oTree.SetNodeBold(sKey, bBold);
+    sBoldNodeKey = bBold ? sKey : QString();
 }
 
 void UpdateScheduler::UpdateActiveBranchTitles()

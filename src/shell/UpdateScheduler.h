@@ -100,4 +100,6 @@ private:
     int iUpdateStyle = 2;
     bool bUpdatePassRunning = false;
     QList<qint16> cDeferredDeactivations;
+    // The node shown in bold while its plugin updates; at most one is.
+    QString sBoldNodeKey;
 };

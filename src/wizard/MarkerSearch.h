@@ -8,35 +8,16 @@
 // previous match, so matches that overlap an earlier one are never found.
 //
 // Pages are outside input of up to several megabytes: every search here is
-// linear in the text (Knuth-Morris-Pratt), whatever the marker, so that no
-// page can make a search rescan it once per marker character.
+// linear in the text, whatever the marker, so that no page can make a search
+// rescan it once per marker character. The engine's own search
+// (MarkerMatcher) does the finding; the place of a value is the engine's
+// LocateValue.
 
+#include "MarkerMatcher.h"
 #include "modFormatText.h"
 
 #include <QString>
 #include <QStringView>
-#include <vector>
-
-// Finds one marker in texts, in time linear in the text searched.
-class MarkerMatcher {
-public:
-    enum class Case { Sensitive, Insensitive };
-
-    explicit MarkerMatcher(QStringView sMarker, Case eCase = Case::Sensitive);
-
-    // The 0-based start of the first match that begins at or after iFrom,
-    // or -1. An empty marker matches at iFrom (when iFrom is inside the text
-    // or at its end).
-    qsizetype IndexIn(QStringView sText, qsizetype iFrom) const;
-    qsizetype Length() const { return sMarker.size(); }
-
-private:
-    char16_t Unit(QStringView sText, qsizetype i) const;
-
-    QString sMarker; // folded when the case does not count
-    Case eCase;
-    std::vector<qsizetype> cFallback;
-};
 
 // The 0-based start of the n-th match of the marker, counted the engine's
 // way from iFrom on, or -1 when there are fewer (or n is below 1).
@@ -49,16 +30,6 @@ struct OccurrenceNumber {
     bool bExact = true; // the engine finds this very match with lNumber
 };
 OccurrenceNumber OccurrenceAt(QStringView sText, QStringView sMarker, qsizetype iAt);
-
-// Where ExtractValue finds the value in the page: the same outcome, and for
-// a value found its place [iStart, iEnd).
-struct ValueRange {
-    ExtractOutcome outcome = ExtractOutcome::Found;
-    qsizetype iStart = 0;
-    qsizetype iEnd = 0;
-};
-ValueRange LocateValue(QStringView sPage, QStringView sStartMarker, qint64 lStartOccurrence,
-                       QStringView sEndMarker, qint64 lEndOccurrence);
 
 // The 0-based start of the first match of sWhat at or after iFrom, ignoring
 // case (simple case folding, characters outside the Basic Multilingual Plane

@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +31,7 @@ class TestOrvaneCheck : public QObject {
     QTemporaryDir dir;
     TestHttpServer oServer;
     QByteArray page;
+    bool bHoldFirst = false;
 
     // The server lives in this process, so wait for the child while serving.
     Run Check(const QStringList& cArguments)
@@ -205,6 +207,71 @@ private slots:
             QJsonDocument::fromJson(oJson.sOut.toUtf8()).object().value(QStringLiteral("goURL")).toString(),
             sMasked);
         QVERIFY(!oJson.sOut.contains(u"d0nut"));
+    }
+
+    // The pages are fetched side by side within the limits, and each file is
+    // still checked and printed in the order given, also when an earlier
+    // page comes last. A file named twice is checked twice, the second time
+    // against what the first check remembered. --jobs 1 fetches one at a
+    // time.
+    void pagesSideBySideResultsInOrder()
+    {
+        QStringList cFiles;
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray path = "/n" + QByteArray::number(i);
+            oServer.Route(path, [this, i, path](const TestHttpServer::Request&) {
+                TestHttpServer::Response oResponse = TestHttpServer::Ok("<b>" + page + path + "</b>");
+                // The first page waits for the last one, if the run dares.
+                if (i == 0 && bHoldFirst)
+                    oResponse.releaseWhen = [this] { return oServer.AnsweredPaths().contains("/n3"); };
+                return oResponse;
+            });
+            const QString sPath = dir.filePath(QStringLiteral("n%1.orv").arg(i));
+            WritePlugin(sPath,
+                        PluginXml(oServer.Url(QString::fromLatin1(path)),
+                                  ItemXml(QStringLiteral("Value"), QStringLiteral("<b>"),
+                                          QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n"))));
+            cFiles << sPath;
+        }
+        cFiles << cFiles.first();
+
+        const auto run = [&](const QStringList& cOptions) {
+            oServer.ResetCounts();
+            const Run oRun = Check(QStringList{QStringLiteral("--json")} + cOptions + cFiles);
+            QStringList cLines;
+            for (const QString& sLine : oRun.sOut.split(u'\n', Qt::SkipEmptyParts)) {
+                const QJsonObject oObject = QJsonDocument::fromJson(sLine.toUtf8()).object();
+                const QJsonArray cItems = oObject.value(QStringLiteral("items")).toArray();
+                cLines << QFileInfo(oObject.value(QStringLiteral("file")).toString()).fileName() + u' ' +
+                              (cItems.isEmpty()
+                                   ? QStringLiteral("-")
+                                   : cItems.at(0).toObject().value(QStringLiteral("value")).toString());
+            }
+            return std::pair{oRun.iExit, cLines};
+        };
+
+        page = "a";
+        bHoldFirst = true;
+        const auto [iSideBySide, cSideBySide] = run({});
+        QCOMPARE(iSideBySide, 1);
+        QCOMPARE(cSideBySide, QStringList({QStringLiteral("n0.orv a/n0"), QStringLiteral("n1.orv a/n1"),
+                                           QStringLiteral("n2.orv a/n2"), QStringLiteral("n3.orv a/n3"),
+                                           QStringLiteral("n0.orv -")}));
+        QVERIFY(oServer.AnsweredPaths().indexOf("/n3") < oServer.AnsweredPaths().indexOf("/n0"));
+        QCOMPARE(oServer.MostInFlight(), 2);
+
+        page = "b";
+        bHoldFirst = false;
+        const auto [iOneByOne, cOneByOne] = run({QStringLiteral("--jobs"), QStringLiteral("1")});
+        QCOMPARE(iOneByOne, 1);
+        QCOMPARE(cOneByOne, QStringList({QStringLiteral("n0.orv b/n0"), QStringLiteral("n1.orv b/n1"),
+                                         QStringLiteral("n2.orv b/n2"), QStringLiteral("n3.orv b/n3"),
+                                         QStringLiteral("n0.orv -")}));
+        QCOMPARE(oServer.MostInFlight(), 1);
+
+        const Run oWrong = Check({QStringLiteral("--jobs"), QStringLiteral("0"), cFiles.first()});
+        QCOMPARE(oWrong.iExit, 2);
+        QVERIFY(oWrong.sErr.contains(QStringLiteral("--jobs")));
     }
 
     void helpSaysWhatItChanges()

@@ -35,6 +35,8 @@ const Values kCustom = {
     {QStringLiteral("WindowY"), 200},
     {QStringLiteral("WindowW"), 3000},
     {QStringLiteral("WindowH"), 4000},
+    {QStringLiteral("MaxRequestsPerSite"), 3},
+    {QStringLiteral("MaxRequests"), 8},
 };
 
 const Values kDefaults = {
@@ -51,6 +53,8 @@ const Values kDefaults = {
     {QStringLiteral("WindowY"), 0},
     {QStringLiteral("WindowW"), 0},
     {QStringLiteral("WindowH"), 0},
+    {QStringLiteral("MaxRequestsPerSite"), 2},
+    {QStringLiteral("MaxRequests"), 32},
 };
 
 class RecordingHost : public ConfigurationHost {
@@ -150,6 +154,8 @@ private slots:
     void firstStartPutsDefaultsInPlace();
     void load_data();
     void load();
+    void requestLimits_data();
+    void requestLimits();
     void statusSave_data();
     void statusSave();
     void withoutHostEverythingStaysInMemory();
@@ -218,6 +224,8 @@ Values tst_modConfiguration::Effective() const
         {QStringLiteral("WindowY"), s.WindowY},
         {QStringLiteral("WindowW"), s.WindowW},
         {QStringLiteral("WindowH"), s.WindowH},
+        {QStringLiteral("MaxRequestsPerSite"), s.MaxRequestsPerSite},
+        {QStringLiteral("MaxRequests"), s.MaxRequests},
     };
 }
 
@@ -236,7 +244,7 @@ void tst_modConfiguration::firstStartPutsDefaultsInPlace()
     QCOMPARE(Current().PendingHistoryStyle, kHistoryShowAgain);
     QCOMPARE(m_host.applied, QStringList({QStringLiteral("history 1"), QStringLiteral("style 2"),
                                           QStringLiteral("idle 1800")}));
-    // Exactly the thirteen values, as plain numbers; the alert count only
+    // Exactly the fifteen values, as plain numbers; the alert count only
     // appears once an alert is counted.
     QCOMPARE(StoredText(), AsText(kDefaults));
     QVERIFY(m_messages.isEmpty());
@@ -305,6 +313,68 @@ void tst_modConfiguration::load()
     QVERIFY(m_messages.isEmpty());
 }
 
+// The two request limits came after the other values: a file without them
+// (written by an earlier version) keeps every other setting, and the pair
+// alone falls back to its defaults, which are then stored. Reading them for
+// a tool writes nothing.
+void tst_modConfiguration::requestLimits_data()
+{
+    QTest::addColumn<QVariant>("perSite"); // invalid: missing
+    QTest::addColumn<QVariant>("inAll");
+    QTest::addColumn<qint32>("expectedPerSite");
+    QTest::addColumn<qint32>("expectedInAll");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("both stored") << QVariant(3) << QVariant(8) << 3 << 8 << true;
+    QTest::newRow("per site missing") << QVariant() << QVariant(8) << 2 << 32 << false;
+    QTest::newRow("in all missing") << QVariant(3) << QVariant() << 2 << 32 << false;
+    QTest::newRow("both missing") << QVariant() << QVariant() << 2 << 32 << false;
+    QTest::newRow("per site not a number")
+        << QVariant(QStringLiteral("two")) << QVariant(8) << 2 << 32 << false;
+    QTest::newRow("per site 0") << QVariant(0) << QVariant(8) << 2 << 8 << true;
+    QTest::newRow("in all -5") << QVariant(3) << QVariant(-5) << 3 << 32 << true;
+    QTest::newRow("per site beyond the network layer's") << QVariant(9) << QVariant(8) << 6 << 8 << true;
+    QTest::newRow("in all 100000") << QVariant(1) << QVariant(100000) << 1 << 256 << true;
+}
+
+void tst_modConfiguration::requestLimits()
+{
+    QFETCH(QVariant, perSite);
+    QFETCH(QVariant, inAll);
+    QFETCH(qint32, expectedPerSite);
+    QFETCH(qint32, expectedInAll);
+    QFETCH(bool, stored);
+
+    QMap<QString, QVariant> seed;
+    for (auto it = kCustom.cbegin(); it != kCustom.cend(); ++it)
+        seed.insert(it.key(), *it);
+    seed[QStringLiteral("MaxRequestsPerSite")] = perSite;
+    seed[QStringLiteral("MaxRequests")] = inAll;
+    Seed(seed);
+    const QMap<QString, QString> before = StoredText();
+
+    const RequestLimits oLimits = ReadRequestLimits();
+    QCOMPARE(oLimits.iPerSite, expectedPerSite);
+    QCOMPARE(oLimits.iInAll, expectedInAll);
+    QCOMPARE(oLimits.bStored, stored);
+    QCOMPARE(StoredText(), before);
+
+    LoadConfiguration();
+    Values expected = kCustom;
+    expected[QStringLiteral("MaxRequestsPerSite")] = expectedPerSite;
+    expected[QStringLiteral("MaxRequests")] = expectedInAll;
+    QCOMPARE(Effective(), expected);
+    // A pair that fell back is stored complete at once; a stored pair stays
+    // as the user wrote it until the next save.
+    QMap<QString, QString> after = before;
+    if (!stored) {
+        after[QStringLiteral("MaxRequestsPerSite")] = QStringLiteral("2");
+        after[QStringLiteral("MaxRequests")] = QStringLiteral("32");
+    }
+    QCOMPARE(StoredText(), after);
+    QVERIFY(m_messages.isEmpty());
+}
+
 void tst_modConfiguration::statusSave_data()
 {
     QTest::addColumn<qint32>("storedBefore");
@@ -336,7 +406,7 @@ void tst_modConfiguration::statusSave()
 
     const QMap<QString, QString> stored = StoredText();
     QCOMPARE(stored.value(QStringLiteral("Status")), storedAfter);
-    QCOMPARE(stored.size(), 13);
+    QCOMPARE(stored.size(), 15);
 }
 
 void tst_modConfiguration::withoutHostEverythingStaysInMemory()
@@ -428,7 +498,7 @@ void tst_modConfiguration::failedWritesShowMessage()
     for (const char* pName : {"WindowX", "WindowY", "WindowW", "WindowH"})
         expected[QString::fromLatin1(pName)] = -1;
     QCOMPARE(Effective(), expected);
-    QCOMPARE(m_messages, QStringList(13, kSaveFailed));
+    QCOMPARE(m_messages, QStringList(15, kSaveFailed));
 
     // Once the store works again, nothing of the failed writes turns up.
     QDir(ConfPath()).removeRecursively();

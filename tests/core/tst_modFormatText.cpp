@@ -1,5 +1,6 @@
 #include "modFormatText.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -11,6 +12,47 @@ QString Latin1Char(char16_t code)
     return QString(QChar(code));
 }
 
+// The cut as the plain reading of the rule does it, with the library's own
+// search: the searches of ExtractValue must agree with it everywhere.
+QString PlainCut(const QString& sPage, const QString& sStart, qint64 lStart, const QString& sEnd, qint64 lEnd,
+                 bool& bFound)
+{
+    bFound = false;
+    qsizetype iWork = 0;
+    if (!sStart.isEmpty()) {
+        for (qint64 i = 0; i < lStart; ++i) {
+            const qsizetype iAt = sPage.indexOf(sStart, iWork);
+            if (iAt < 0)
+                return {};
+            iWork = iAt + sStart.size();
+        }
+    }
+    if (sEnd.isEmpty()) {
+        bFound = true;
+        return sPage.mid(iWork);
+    }
+    qsizetype iFrom = iWork;
+    qsizetype iValueEnd = iWork;
+    for (qint64 i = 0; i < lEnd; ++i) {
+        const qsizetype iAt = sPage.indexOf(sEnd, iFrom);
+        if (iAt < 0)
+            return {};
+        iValueEnd = iAt;
+        iFrom = iAt + sEnd.size();
+    }
+    bFound = true;
+    return sPage.mid(iWork, iValueEnd - iWork);
+}
+
+QString RandomText(QRandomGenerator& oRandom, const QString& sAlphabet, int iMaxLength)
+{
+    QString sText;
+    const int iLength = int(oRandom.bounded(iMaxLength + 1));
+    for (int i = 0; i < iLength; ++i)
+        sText += sAlphabet.at(int(oRandom.bounded(int(sAlphabet.size()))));
+    return sText;
+}
+
 } // namespace
 
 class TestModFormatText : public QObject {
@@ -19,6 +61,8 @@ class TestModFormatText : public QObject {
 private slots:
     void extractValue_data();
     void extractValue();
+    void extractValueAgreesWithThePlainSearch();
+    void extractValueOnHostilePages();
     void roundHalfEven_data();
     void roundHalfEven();
     void leadingNumber_data();
@@ -131,6 +175,53 @@ void TestModFormatText::extractValue()
     if (result.outcome == ExtractOutcome::Found)
         QCOMPARE(result.sValue, value);
     QCOMPARE(result.sError.isEmpty(), result.outcome != ExtractOutcome::Error);
+}
+
+// Random pages over small alphabets make many near matches, so that the
+// search jumps by the first character as well as going the linear way.
+void TestModFormatText::extractValueAgreesWithThePlainSearch()
+{
+    QRandomGenerator oRandom(20250601);
+    for (const QString& sAlphabet :
+         {QStringLiteral("aab"), QStringLiteral("ab<>/\r\n"), QStringLiteral("a")}) {
+        for (int iRound = 0; iRound < 3000; ++iRound) {
+            const QString sPage = RandomText(oRandom, sAlphabet, 200);
+            const QString sStart = RandomText(oRandom, sAlphabet, 6);
+            const QString sEnd = RandomText(oRandom, sAlphabet, 6);
+            const qint64 lStart = qint64(oRandom.bounded(0, 6));
+            const qint64 lEnd = qint64(oRandom.bounded(1, 6));
+            if (sPage.isEmpty())
+                continue;
+            bool bFound = false;
+            const QString sExpected = PlainCut(sPage, sStart, lStart, sEnd, lEnd, bFound);
+            const ExtractedValue oValue = ExtractValue(sPage, sStart, lStart, sEnd, lEnd);
+            const QString sCase = QStringLiteral("page '%1' start '%2' #%3 end '%4' #%5")
+                                      .arg(sPage, sStart)
+                                      .arg(lStart)
+                                      .arg(sEnd)
+                                      .arg(lEnd);
+            QVERIFY2((oValue.outcome == ExtractOutcome::Found) == bFound, qPrintable(sCase));
+            if (bFound)
+                QVERIFY2(oValue.sValue == sExpected, qPrintable(sCase));
+        }
+    }
+}
+
+// Markers that almost match at every place of a large page: a search that
+// compares the whole marker at every place would take minutes here, short
+// markers and long ones alike.
+void TestModFormatText::extractValueOnHostilePages()
+{
+    const QString sPage = QString(4'000'000, u'a') + QStringLiteral("b<v>1</v>");
+    for (const int iMarker : {3, 40, 600, 5000}) {
+        const QString sStart = QString(iMarker, u'a') + u'b';
+        const ExtractedValue oValue = ExtractValue(sPage, sStart, 1, QStringLiteral("</v>"), 1);
+        QCOMPARE(oValue.outcome, ExtractOutcome::Found);
+        QCOMPARE(oValue.sValue, QStringLiteral("<v>1"));
+        const QString sMissing = QString(iMarker, u'a') + u'c';
+        QCOMPARE(ExtractValue(sPage, sMissing, 1, {}, 1).outcome, ExtractOutcome::NotFound);
+        QCOMPARE(ExtractValue(sPage, {}, 0, sMissing, 1).outcome, ExtractOutcome::NotFound);
+    }
 }
 
 void TestModFormatText::roundHalfEven_data()

@@ -506,8 +506,8 @@ void tst_frmOptions::failedSaveIsReportedAndStillInEffect()
     Click(Check(pDialog, "chkStartWhenWindowsStarts"));
     Click(Button(pDialog, "cmdApply"));
 
-    // Once for each of the thirteen values and once for the autostart entry.
-    QCOMPARE(m_messages, QStringList(14, kSaveFailed));
+    // Once for each of the fifteen values and once for the autostart entry.
+    QCOMPARE(m_messages, QStringList(16, kSaveFailed));
     QCOMPARE(Current().OrvaneStyle, int(kStyleSticky));
     QVERIFY(m_host.applied.contains(QStringLiteral("style 1")));
     QVERIFY(!Button(pDialog, "cmdApply")->isEnabled());

@@ -82,6 +82,7 @@ private slots:
     void cleanup();
 
     void loadsBothFoldersIntoTheSortedTree();
+    void treeKeepsTitlesSortedAndOneNodePerKey();
     void placementFromTheStoredValues_data();
     void placementFromTheStoredValues();
     void statusAndStyleShowEverywhere();
@@ -154,6 +155,33 @@ void tst_frmMain::loadsBothFoldersIntoTheSortedTree()
     QCOMPARE(oMain->Library().ActivePlugins.size(), size_t(2));
     QCOMPARE(oMain->windowTitle(), QStringLiteral("Orvane"));
     QCOMPARE(oMain->findChild<QLabel*>(QStringLiteral("lblStatusText"))->text(), QStringLiteral("Ready"));
+}
+
+// Nodes are put into their place as they come, found by key, and moved when
+// their title changes; a key added again keeps one node.
+void tst_frmMain::treeKeepsTitlesSortedAndOneNodePerKey()
+{
+    using Branch = PluginTreeView::Branch;
+    PluginTreeWidget oTree;
+    for (const char* sTitle : {"Zeta", "acme", "Beta", "Acme", "beta", "Mid"})
+        oTree.AddNode(Branch::Active, QString::fromLatin1(sTitle).toUpper() + QString::fromLatin1(sTitle),
+                      QString::fromLatin1(sTitle), QStringLiteral("Leaf"));
+    QCOMPARE(ChildTexts(oTree.topLevelItem(0)),
+             QStringList({QStringLiteral("Acme"), QStringLiteral("acme"), QStringLiteral("Beta"),
+                          QStringLiteral("beta"), QStringLiteral("Mid"), QStringLiteral("Zeta")}));
+    QCOMPARE(oTree.FindNode(QStringLiteral("MIDMid"))->text(0), QStringLiteral("Mid"));
+
+    oTree.SetNodeText(QStringLiteral("ZETAZeta"), QStringLiteral("Aardvark"));
+    QCOMPARE(ChildTexts(oTree.topLevelItem(0)).first(), QStringLiteral("Aardvark"));
+    oTree.AddNode(Branch::NotActive, QStringLiteral("MIDMid"), QStringLiteral("Mid"), QStringLiteral("Leaf"));
+    QCOMPARE(oTree.topLevelItem(0)->childCount(), 5);
+    QCOMPARE(oTree.NodeKeys(Branch::NotActive), QStringList(QStringLiteral("MIDMid")));
+    oTree.RemoveNodeByKey(QStringLiteral("MIDMid"));
+    QCOMPARE(oTree.FindNode(QStringLiteral("MIDMid")), nullptr);
+    QVERIFY(oTree.NodeKeys(Branch::NotActive).isEmpty());
+    // The branches are found by their names and never removed.
+    oTree.RemoveNodeByKey(PluginTreeWidget::kActiveRoot);
+    QCOMPARE(oTree.FindNode(PluginTreeWidget::kActiveRoot), oTree.topLevelItem(0));
 }
 
 void tst_frmMain::placementFromTheStoredValues_data()

@@ -1,10 +1,12 @@
 #include "DebugLog.h"
 #include "PluginDocument.h"
 #include "StoredXml.h"
+#include "modUtilities.h"
 #include "modXMLUtilities.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -588,6 +590,60 @@ private slots:
         QTest::newRow("nested markers")
             << QStringLiteral("]<![CDATA[]>") << QStringLiteral("]&lt;![CDATA[]&gt;") << QString();
     }
+    // The quick passes over pages agree with the plain reading of each rule,
+    // on texts long enough to be passed over block by block and short ones,
+    // with the rare characters everywhere, at block edges too.
+    void pageCleaningAgreesWithThePlainRules()
+    {
+        const auto normalized = [](const QString& sText) {
+            QString sOut;
+            for (qsizetype i = 0; i < sText.size(); ++i) {
+                if (sText[i] == u'\r' || sText[i] == u'\n') {
+                    if (sText[i] == u'\r' && i + 1 < sText.size() && sText[i + 1] == u'\n')
+                        ++i;
+                    sOut += QStringLiteral("\r\n");
+                } else {
+                    sOut += sText[i];
+                }
+            }
+            return sOut;
+        };
+        const auto withoutMarkers = [](QString sText) {
+            sText.remove(QStringLiteral("<![CDATA["));
+            sText.remove(QStringLiteral("]]>"));
+            return sText;
+        };
+        const auto xmlOnly = [](const QString& sText) {
+            QString sOut;
+            for (qsizetype i = 0; i < sText.size(); ++i) {
+                const char16_t c = sText[i].unicode();
+                if (QChar::isHighSurrogate(c) && i + 1 < sText.size() && sText[i + 1].isLowSurrogate()) {
+                    sOut += sText.mid(i, 2);
+                    ++i;
+                } else if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                           (c >= 0xE000 && c <= 0xFFFD)) {
+                    sOut += QChar(c);
+                }
+            }
+            return sOut;
+        };
+        const QList<char16_t> cRare = {u'\r', u'\n', u'\t', u'[',    u']',   u'<',   u'!',   u'>',   u'C',
+                                       u'D',  u'A',  u'T',  u'\x01', 0xFFFE, 0xD800, 0xDC00, 0xE000, 0x1F};
+        QRandomGenerator oRandom(20250602);
+        for (int iRound = 0; iRound < 5000; ++iRound) {
+            QString sText;
+            const int iLength = int(oRandom.bounded(300));
+            const int iRarity = int(oRandom.bounded(2, 60));
+            for (int i = 0; i < iLength; ++i)
+                sText += oRandom.bounded(iRarity) == 0 ? QChar(cRare.at(int(oRandom.bounded(cRare.size()))))
+                                                       : QChar(u'a');
+            const QByteArray sCase = sText.toUtf8().toPercentEncoding();
+            QVERIFY2(NormalizeLineBreaks(sText) == normalized(sText), sCase.constData());
+            QVERIFY2(RemoveCDATAMarkers(sText) == withoutMarkers(sText), sCase.constData());
+            QVERIFY2(RemoveNonXMLCharacters(sText) == xmlOnly(sText), sCase.constData());
+        }
+    }
+
     void escapeAndCdataMarkers()
     {
         QFETCH(QString, text);

@@ -1,17 +1,22 @@
-#include "EngineFixture.h"
 #include "DebugLog.h"
+#include "EngineFixture.h"
 #include "PluginLibrary.h"
 #include "PluginTreeView.h"
 #include "TestHttpServer.h"
 #include "UpdateScheduler.h"
 #include "modConfiguration.h"
+#include "modHttp.h"
 #include "modIdle.h"
+#include "modXMLUtilities.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -179,12 +184,11 @@ struct SchedulerFixture {
 
     // Loads an active plugin from a file in the active folder.
     qint16 Add(const QString& sName, const QString& sUrl, bool bSticky = false, const QString& sPlugin = {},
-               const QString& sUrlInside = {})
+               const QString& sUrlInside = {}, const QString& sRules = QStringLiteral("\t<alert/>\r\n"))
     {
-        QString sXml = PluginXml(sUrl,
-                                 ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
-                                         QStringLiteral("</b>"), QStringLiteral("\t<alert/>\r\n")),
-                                 sPlugin, sUrlInside);
+        QString sXml = PluginXml(
+            sUrl, ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"), sRules),
+            sPlugin, sUrlInside);
         sXml.replace(QStringLiteral("<description>Stock price</description>"),
                      QStringLiteral("<description>%1</description>").arg(sName));
         if (bSticky)
@@ -198,6 +202,21 @@ struct SchedulerFixture {
 
     const RecordingTree::Node* Node(qint16 iPluginID) { return oTree.Find(ActiveNodeKey(iPluginID)); }
 };
+
+// A value and a count of the plugin file as it is stored now.
+QString ValueInFile(const QString& sPath, const QString& sXPath)
+{
+    XmlDocument oDocument;
+    LoadXMLFromFile(oDocument, sPath);
+    return GetXMLValue(oDocument, sXPath);
+}
+
+int CountInFile(const QString& sPath, const QString& sXPath)
+{
+    XmlDocument oDocument;
+    LoadXMLFromFile(oDocument, sPath);
+    return CountNodes(oDocument, sXPath);
+}
 
 QStringList StickyFlags(const RecordingView& oView)
 {
@@ -238,6 +257,7 @@ private slots:
         for (const char* pPath : {"/a", "/b", "/c"})
             oServer.SetPage(pPath, "<b>1</b>");
         oServer.ClearRequests();
+        oServer.ResetCounts();
         cIdleLog.clear();
     }
 
@@ -385,6 +405,203 @@ private slots:
         QCOMPARE(s.oView.cPresented.last(), QStringLiteral("alert %1").arg(iAsk));
     }
 
+    // The pages of a pass are fetched side by side, yet the windows come in
+    // the order of the pass, questions among them, even when a later page
+    // answers first. A plugin that asks fetches nothing before its answers,
+    // in this pass and in any pass while its dialog is open.
+    void windowsInPassOrderWhenLaterPagesAnswerFirst()
+    {
+        SchedulerFixture s;
+        const qint16 iFirst = s.Add(QStringLiteral("First"), Url("/slow"));
+        const qint16 iAsk =
+            s.Add(QStringLiteral("Asking"), Url("/a"), false, {},
+                  QStringLiteral("<username ask=\"true\" description=\"User?\">joe</username>"));
+        const qint16 iLast = s.Add(QStringLiteral("Last"), Url("/b"));
+        QVERIFY(iFirst && iAsk && iLast);
+        // The first page is answered only after the last one.
+        oServer.Route("/slow", [this](const TestHttpServer::Request&) {
+            TestHttpServer::Response oHeld = TestHttpServer::Ok("<b>9</b>");
+            oHeld.releaseWhen = [this] { return oServer.AnsweredPaths().contains("/b"); };
+            return oHeld;
+        });
+        oServer.ResetCounts();
+
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(oServer.AnsweredPaths(), (QList<QByteArray>{"/b", "/slow"}));
+        QCOMPARE(s.oView.cPresented,
+                 QStringList({QStringLiteral("alert %1").arg(iFirst), QStringLiteral("questions"),
+                              QStringLiteral("alert %1").arg(iLast)}));
+        QCOMPARE(s.oView.Alert(0)->cItems.value(0).sText, QStringLiteral("9"));
+        QCOMPARE(s.oView.Alert(1)->cItems.value(0).sText, QStringLiteral("1"));
+        QCOMPARE(Fetches("/a"), 0);
+
+        // Its dialog still open, the asking plugin is skipped and not fetched.
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(Fetches("/a"), 0);
+        QCOMPARE(Fetches("/b"), 2);
+
+        s.f.oForms.Last()->Ok();
+        QCOMPARE(Fetches("/a"), 1);
+        QCOMPARE(s.oView.cPresented.last(), QStringLiteral("alert %1").arg(iAsk));
+    }
+
+    // A page fetched ahead belongs to the request it was made for: a plugin
+    // whose request changes during the pass (its answers edited while an
+    // earlier plugin waits) fetches its page again with the new request.
+    void requestChangedDuringPassIsFetchedAfresh()
+    {
+        SchedulerFixture s;
+        const qint16 iA = s.Add(QStringLiteral("Alpha"), Url("/a"));
+        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/b"), false,
+                                QStringLiteral("<doNotAskAgain>True</doNotAskAgain>\r\n"),
+                                QStringLiteral("<parameter type=\"get\" name=\"q\" ask=\"true\" "
+                                               "description=\"Which?\">old</parameter>"));
+        QVERIFY(iA && iB);
+        oServer.Route("/b", [](const TestHttpServer::Request& oRequest) {
+            return TestHttpServer::Ok("<b>" + oRequest.query + "</b>");
+        });
+        // While Alpha waits for its page, the user edits Beta's answer.
+        bool bEdited = false;
+        oServer.Route("/a", [&](const TestHttpServer::Request&) {
+            TestHttpServer::Response oHeld = TestHttpServer::Ok("<b>1</b>");
+            oHeld.releaseWhen = [&] {
+                if (!bEdited && Fetches("/b") > 0) {
+                    bEdited = true;
+                    s.oLibrary.EditPlugin(iB);
+                    ScriptedQuestionsForm* pForm = s.f.oForms.Last();
+                    pForm->cTyped = QStringList{QStringLiteral("new")};
+                    pForm->bTickDoNotAskAgain = true;
+                    pForm->Ok();
+                }
+                return bEdited;
+            };
+            return oHeld;
+        });
+
+        s.oScheduler.Update(true, 0);
+        QVERIFY(bEdited);
+        QStringList cAsked;
+        for (const TestHttpServer::Request& oRequest : oServer.Requests()) {
+            if (oRequest.path == "/b")
+                cAsked << QString::fromLatin1(oRequest.query);
+        }
+        QCOMPARE(cAsked, QStringList({QStringLiteral("q=old"), QStringLiteral("q=new")}));
+        QCOMPARE(s.oView.cPresented,
+                 QStringList({QStringLiteral("alert %1").arg(iA), QStringLiteral("alert %1").arg(iB)}));
+        QCOMPARE(s.oView.Alert(1)->cItems.value(0).sText, QStringLiteral("q=new"));
+    }
+
+    // Sites that never answer cost their own deadline and no more: their
+    // waits run side by side, and the other plugins' pages are in long
+    // before. Takes the full deadline by nature.
+    void deadSitesCostOneDeadline()
+    {
+        TestHttpServer oDead1;
+        TestHttpServer oDead2;
+        QVERIFY(oDead1.Listen() && oDead2.Listen());
+        for (TestHttpServer* pDead : {&oDead1, &oDead2}) {
+            pDead->Route("/x", [](const TestHttpServer::Request&) {
+                TestHttpServer::Response oSilent;
+                oSilent.bNoResponse = true;
+                return oSilent;
+            });
+        }
+        SchedulerFixture s;
+        const QString sTimeout = QStringLiteral("<alertTimeout display=\"Down\"/>\r\n");
+        const qint16 iD1 = s.Add(QStringLiteral("Dead1"), oDead1.Url(QStringLiteral("/x")), false, sTimeout);
+        const qint16 iD2 = s.Add(QStringLiteral("Dead2"), oDead2.Url(QStringLiteral("/x")), false, sTimeout);
+        const qint16 iA = s.Add(QStringLiteral("Alpha"), Url("/a"));
+        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/b"));
+        QVERIFY(iD1 && iD2 && iA && iB);
+
+        // Right after the first dead site's cycle gave up: who had been asked.
+        QList<int> cAskedAfterFirstDeadline;
+        s.oView.OnProcessEvents = [&](int iCall) {
+            if (iCall == 2)
+                cAskedAfterFirstDeadline = {int(oDead2.Requests().size()), Fetches("/a"), Fetches("/b")};
+        };
+        QElapsedTimer oClock;
+        oClock.start();
+        s.oScheduler.Update(true, 0);
+        const qint64 lPassMs = oClock.elapsed();
+
+        QCOMPARE(cAskedAfterFirstDeadline, (QList<int>{1, 1, 1}));
+        // One after the other they would take two deadlines; the bound is generous.
+        QVERIFY2(lPassMs < kFetchTimeoutMs + kFetchTimeoutMs / 2, qPrintable(QString::number(lPassMs)));
+        QCOMPARE(s.oView.cPresented,
+                 QStringList({QStringLiteral("alert %1").arg(iD1), QStringLiteral("alert %1").arg(iD2),
+                              QStringLiteral("alert %1").arg(iA), QStringLiteral("alert %1").arg(iB)}));
+        QCOMPARE(s.oView.Alert(0)->cItems.value(0).sText, QStringLiteral("Down"));
+        QCOMPARE(s.oView.Alert(2)->cItems.value(0).sText, QStringLiteral("1"));
+    }
+
+    // At most so many requests at a time to one site, and so many in all;
+    // the connections to a site that keeps them alive are reused. Each server
+    // is a site; it holds its answers until as many requests are in flight
+    // as the limits allow (or a while has passed), so that the most in
+    // flight shows both the limit and that the pass uses it.
+    void requestLimitsHold_data()
+    {
+        QTest::addColumn<int>("sites");
+        QTest::addColumn<int>("perSite");
+        QTest::addColumn<int>("inAll");
+        QTest::newRow("two to a site") << 2 << 2 << 32;
+        QTest::newRow("three in all") << 3 << 2 << 3;
+        QTest::newRow("one at a time") << 2 << 2 << 1;
+    }
+    void requestLimitsHold()
+    {
+        QFETCH(int, sites);
+        QFETCH(int, perSite);
+        QFETCH(int, inAll);
+        constexpr int kPluginsPerSite = 4;
+        modConfiguration::Current().MaxRequestsPerSite = perSite;
+        modConfiguration::Current().MaxRequests = inAll;
+        const auto restoreLimits = qScopeGuard([] {
+            modConfiguration::Current().MaxRequestsPerSite = modConfiguration::kDefaultMaxRequestsPerSite;
+            modConfiguration::Current().MaxRequests = modConfiguration::kDefaultMaxRequests;
+        });
+
+        std::vector<std::unique_ptr<TestHttpServer>> cSites;
+        const int iMost = std::min(inAll, sites * perSite);
+        int iMostInAll = 0;
+        const auto inAllNow = [&cSites] {
+            int iNow = 0;
+            for (const auto& oSite : cSites)
+                iNow += oSite->InFlight();
+            return iNow;
+        };
+        SchedulerFixture s;
+        for (int iSite = 0; iSite < sites; ++iSite) {
+            cSites.push_back(std::make_unique<TestHttpServer>());
+            TestHttpServer& oSite = *cSites.back();
+            QVERIFY(oSite.Listen());
+            oSite.SetKeepAlive(true);
+            oSite.Route("/p", [&](const TestHttpServer::Request&) {
+                iMostInAll = std::max(iMostInAll, inAllNow());
+                TestHttpServer::Response oHeld = TestHttpServer::Ok("<b>1</b>");
+                auto oHeldFor = std::make_shared<QElapsedTimer>();
+                oHeldFor->start();
+                oHeld.releaseWhen = [&, oHeldFor] {
+                    return inAllNow() >= iMost || oHeldFor->elapsed() > 2000;
+                };
+                return oHeld;
+            });
+            for (int i = 0; i < kPluginsPerSite; ++i)
+                QVERIFY(
+                    s.Add(QStringLiteral("Site%1 %2").arg(iSite).arg(i), oSite.Url(QStringLiteral("/p"))));
+        }
+
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(s.oView.cPresented.size(), sites * kPluginsPerSite);
+        QCOMPARE(iMostInAll, iMost);
+        for (const auto& oSite : cSites) {
+            QCOMPARE(int(oSite->Requests().size()), kPluginsPerSite);
+            QVERIFY(oSite->MostInFlight() <= perSite);
+            QVERIFY(oSite->ConnectionCount() <= perSite);
+        }
+    }
+
     // A plugin that has expired, or that needs a newer program, is greyed in
     // the pass that finds it, not run, and moved to the non-active folder when
     // the pass is over, without a message.
@@ -430,16 +647,25 @@ private slots:
     }
 
     // "Deactivate" during a pass greys the plugin and takes effect when the
-    // pass ends; the plugin does not alert in between. Outside a pass nothing
-    // is put off.
+    // pass ends; the plugin does not alert any more, nor is it updated from
+    // the page the pass had already fetched for it. Outside a pass nothing is
+    // put off.
     void deactivationDuringPassWaitsForTheEnd()
     {
         SchedulerFixture s;
-        const qint16 iA = s.Add(QStringLiteral("Alpha"), Url("/a"));
-        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/b"));
+        const QString sChange = QStringLiteral("\t<alertChange/>\r\n");
+        const qint16 iA = s.Add(QStringLiteral("Alpha"), Url("/a"), false, {}, {}, sChange);
+        const qint16 iB = s.Add(QStringLiteral("Beta"), Url("/b"), false, {}, {}, sChange);
         QVERIFY(iA && iB);
         QVERIFY(!s.oScheduler.DeferDeactivation(iB));
         QVERIFY(!s.Node(iB)->bGrey);
+        // Alpha's page comes only once Beta's has been asked for: Beta's page
+        // is surely there, fetched ahead, before Beta's turn.
+        oServer.Route("/a", [this](const TestHttpServer::Request&) {
+            TestHttpServer::Response oHeld = TestHttpServer::Ok("<b>1</b>");
+            oHeld.releaseWhen = [this] { return Fetches("/b") > 0; };
+            return oHeld;
+        });
 
         QStringList cDuringPass;
         s.oView.OnProcessEvents = [&](int iCall) {
@@ -455,10 +681,17 @@ private slots:
 
         QCOMPARE(cDuringPass,
                  QStringList({QString(), QString(), QStringLiteral("grey"), QStringLiteral("active")}));
-        QCOMPARE(Fetches("/b"), 0);
+        QCOMPARE(Fetches("/b"), 1);
         QCOMPARE(s.oView.cPresented, QStringList{QStringLiteral("alert %1").arg(iA)});
         QVERIFY(!s.oLibrary.GetPluginByID(iB));
-        QVERIFY(QFile::exists(modConfiguration::GetNotActivePluginsFolder() + QStringLiteral("Beta.orv")));
+        // Alpha remembered its value in its file; Beta's file never saw its page.
+        const QString sPrevious = QStringLiteral("//orvane/plugin/data/previousValue");
+        QCOMPARE(
+            ValueInFile(modConfiguration::GetActivePluginsFolder() + QStringLiteral("Alpha.orv"), sPrevious),
+            QStringLiteral("1"));
+        const QString sMoved = modConfiguration::GetNotActivePluginsFolder() + QStringLiteral("Beta.orv");
+        QVERIFY(QFile::exists(sMoved));
+        QCOMPARE(CountInFile(sMoved, sPrevious), 0);
         QCOMPARE(s.oTree.NodeKeys(PluginTreeView::Branch::Active), QStringList{ActiveNodeKey(iA)});
         QVERIFY(s.oHost.cMessages.isEmpty());
     }
@@ -481,12 +714,14 @@ private slots:
 
         s.oScheduler.Update(true, 0);
         QCOMPARE(Fetches("/a"), 1);
-        QCOMPARE(Fetches("/b"), 0);
+        // Beta's page may have been fetched ahead, but Beta's cycle never ran.
+        QCOMPARE(s.oLibrary.GetPluginByID(iB)->NextUpdate(), clsPlugin::ZeroDate());
         QVERIFY(s.oView.cPresented.isEmpty());
         QVERIFY(s.oLibrary.GetPluginByID(iOld));
 
+        const int iFetched = Fetches("/a") + Fetches("/b");
         s.oScheduler.Update(true, 0);
-        QCOMPARE(Fetches("/a") + Fetches("/b"), 1);
+        QCOMPARE(Fetches("/a") + Fetches("/b"), iFetched);
     }
 
     // While a plugin fetches, the status bar names it and its node alone is
@@ -509,15 +744,23 @@ private slots:
         s.oScheduler.SetMyStatus(here);
         s.oTree.SetNodeBold(ActiveNodeKey(iA), true); // left over from before
 
+        // The pass asks for the page before Beta's turn; the answer waits
+        // until the status names Beta, and the test looks then.
         QString sTextDuringFetch;
         QStringList cBoldDuringFetch;
         oServer.Route("/c", [&](const TestHttpServer::Request&) {
-            sTextDuringFetch = s.oView.cStatusTexts.value(s.oView.cStatusTexts.size() - 1);
-            for (const RecordingTree::Node& n : std::as_const(s.oTree.cNodes)) {
-                if (n.bBold)
-                    cBoldDuringFetch << n.sKey;
-            }
-            return TestHttpServer::Ok("<b>1</b>");
+            TestHttpServer::Response oHeld = TestHttpServer::Ok("<b>1</b>");
+            oHeld.releaseWhen = [&] {
+                sTextDuringFetch = s.oView.cStatusTexts.value(s.oView.cStatusTexts.size() - 1);
+                if (!sTextDuringFetch.startsWith(QStringLiteral("Searching for updates: ")))
+                    return false;
+                for (const RecordingTree::Node& n : std::as_const(s.oTree.cNodes)) {
+                    if (n.bBold)
+                        cBoldDuringFetch << n.sKey;
+                }
+                return true;
+            };
+            return oHeld;
         });
         s.oScheduler.Update(true, iB);
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent)
@@ -75,12 +76,22 @@ int TestHttpServer::RequestCount(const QByteArray& path) const
     return n;
 }
 
+void TestHttpServer::ResetCounts()
+{
+    iMostInFlight = iInFlight;
+    iConnections = 0;
+    cAnswered.clear();
+}
+
 void TestHttpServer::OnNewConnection()
 {
     while (QTcpSocket* pSocket = oServer.nextPendingConnection()) {
+        ++iConnections;
         connect(pSocket, &QTcpSocket::readyRead, this, [this, pSocket] { OnReadyRead(pSocket); });
         connect(pSocket, &QTcpSocket::disconnected, this, [this, pSocket] {
             cBuffers.remove(pSocket);
+            // What the client gave up waiting for is no longer in flight.
+            iInFlight -= cUnanswered.take(pSocket);
             pSocket->deleteLater();
         });
     }
@@ -88,51 +99,95 @@ void TestHttpServer::OnNewConnection()
 
 void TestHttpServer::OnReadyRead(QTcpSocket* pSocket)
 {
-    QByteArray& buffer = cBuffers[pSocket];
-    buffer += pSocket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
+    cBuffers[pSocket] += pSocket->readAll();
+    // With keep-alive a connection carries one request after the other.
+    for (;;) {
+        QByteArray& buffer = cBuffers[pSocket];
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
 
-    Request request;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request.method = requestLine.value(0);
-    request.target = requestLine.value(1);
-    const qsizetype queryAt = request.target.indexOf('?');
-    request.path = queryAt < 0 ? request.target : request.target.left(queryAt);
-    request.query = queryAt < 0 ? QByteArray() : request.target.mid(queryAt + 1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines.at(i).indexOf(':');
-        if (colon > 0)
-            request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                                   lines.at(i).mid(colon + 1).trimmed());
-    }
-    const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-    if (buffer.size() < headerEnd + 4 + length)
-        return; // the body is still on its way
-    request.body = buffer.mid(headerEnd + 4, length);
-    buffer.clear();
-    cRequests.append(request);
+        Request request;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
+        const qsizetype queryAt = request.target.indexOf('?');
+        request.path = queryAt < 0 ? request.target : request.target.left(queryAt);
+        request.query = queryAt < 0 ? QByteArray() : request.target.mid(queryAt + 1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                                       lines.at(i).mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return; // the body is still on its way
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.remove(0, headerEnd + 4 + length);
+        cRequests.append(request);
+        ++iInFlight;
+        ++cUnanswered[pSocket];
+        iMostInFlight = std::max(iMostInFlight, iInFlight);
 
-    Response response;
-    if (const auto route = cRoutes.constFind(request.path); route != cRoutes.constEnd()) {
-        response = route.value()(request);
-    } else {
-        response.status = 404;
-        response.body = QByteArrayLiteral("<html><body>Not here</body></html>");
-    }
-    if (response.bNoResponse)
-        return;
-    if (response.delayMs > 0) {
+        // The handler may let events run: nothing of the buffers is held
+        // across it, and the socket may be gone after it.
         QPointer<QTcpSocket> guard(pSocket);
-        QTimer::singleShot(response.delayMs, this, [this, guard, response] {
-            if (guard)
-                Respond(guard, response);
-        });
+        Response response;
+        if (const auto route = cRoutes.constFind(request.path); route != cRoutes.constEnd()) {
+            response = route.value()(request);
+        } else {
+            response.status = 404;
+            response.body = QByteArrayLiteral("<html><body>Not here</body></html>");
+        }
+        if (!guard)
+            return;
+        if (!response.bNoResponse)
+            Answer(pSocket, response, request.path);
+        if (!bKeepAlive)
+            return;
+    }
+}
+
+void TestHttpServer::Answer(QTcpSocket* pSocket, const Response& response, const QByteArray& path)
+{
+    QPointer<QTcpSocket> guard(pSocket);
+    auto send = [this, guard, response, path] {
+        if (!guard)
+            return;
+        cAnswered.append(path);
+        EndInFlight(guard);
+        Respond(guard, response);
+    };
+    if (!response.releaseWhen) {
+        if (response.delayMs > 0)
+            QTimer::singleShot(response.delayMs, this, send);
+        else
+            send();
         return;
     }
-    Respond(pSocket, response);
+    // Held: asked again and again, and answered once it says so. The timer
+    // goes with the socket if the client gives up first.
+    auto* pPoll = new QTimer(pSocket);
+    pPoll->setInterval(5);
+    connect(pPoll, &QTimer::timeout, this, [pPoll, send, release = response.releaseWhen] {
+        if (!release())
+            return;
+        pPoll->stop();
+        pPoll->deleteLater();
+        send();
+    });
+    QTimer::singleShot(std::max(response.delayMs, 0), pPoll, qOverload<>(&QTimer::start));
+}
+
+void TestHttpServer::EndInFlight(QTcpSocket* pSocket)
+{
+    const auto it = cUnanswered.find(pSocket);
+    if (it == cUnanswered.end() || *it == 0)
+        return;
+    --*it;
+    --iInFlight;
 }
 
 void TestHttpServer::Respond(QTcpSocket* pSocket, const Response& response)
@@ -144,10 +199,13 @@ void TestHttpServer::Respond(QTcpSocket* pSocket, const Response& response)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-    out += response.body;
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (!bKeepAlive)
+        out += "Connection: close\r\n";
+    out += "\r\n" + response.body;
     pSocket->write(out);
-    pSocket->disconnectFromHost();
+    if (!bKeepAlive)
+        pSocket->disconnectFromHost();
 }
 
 void TestHttpServer::StartStream(QTcpSocket* pSocket, const Response& response)

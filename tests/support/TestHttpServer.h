@@ -1,8 +1,10 @@
 #pragma once
 
 // A small HTTP/1.1 server for tests, bound to 127.0.0.1 only. Each path gets
-// a handler; a response can be delayed, never sent, or streamed piece by
-// piece for as long as the client keeps reading.
+// a handler; a response can be delayed, held until the test says so, never
+// sent, or streamed piece by piece for as long as the client keeps reading.
+// The server counts the requests it holds unanswered at a time (one server
+// is one site to the client), and can keep its connections alive.
 
 #include <QByteArray>
 #include <QHash>
@@ -39,6 +41,9 @@ public:
         // out whenever the socket has room, or one per streamIntervalMs.
         std::function<QByteArray(qint64 iOffset)> stream;
         int streamIntervalMs = 0;
+        // Answer only once this says so (asked every few milliseconds, after
+        // any delay); it runs on the server's side of the test's event loop.
+        std::function<bool()> releaseWhen;
     };
     using Handler = std::function<Response(const Request&)>;
 
@@ -65,6 +70,19 @@ public:
     int StreamsCutByClient() const { return iStreamsCutByClient; }
     int RequestCount(const QByteArray& path) const;
     void ClearRequests() { cRequests.clear(); }
+    // Paths in the order their answers went out.
+    const QList<QByteArray>& AnsweredPaths() const { return cAnswered; }
+
+    // Requests received and not yet answered (nor given up by the client),
+    // now and at most so far.
+    int InFlight() const { return iInFlight; }
+    int MostInFlight() const { return iMostInFlight; }
+    // Connections accepted so far.
+    int ConnectionCount() const { return iConnections; }
+    // Answers without "Connection: close", so that the client may send its
+    // next request on the same connection. Off by default.
+    void SetKeepAlive(bool bOn) { bKeepAlive = bOn; }
+    void ResetCounts();
 
     static Response Ok(const QByteArray& body,
                        const QByteArray& contentType = QByteArrayLiteral("text/html"));
@@ -73,6 +91,8 @@ private:
     void OnNewConnection();
     void OnReadyRead(QTcpSocket* pSocket);
     void Respond(QTcpSocket* pSocket, const Response& response);
+    void Answer(QTcpSocket* pSocket, const Response& response, const QByteArray& path);
+    void EndInFlight(QTcpSocket* pSocket);
     void StartStream(QTcpSocket* pSocket, const Response& response);
 
     QTcpServer oServer;
@@ -81,4 +101,10 @@ private:
     QList<Request> cRequests;
     qint64 lStreamedBytes = 0;
     int iStreamsCutByClient = 0;
+    QList<QByteArray> cAnswered;
+    QHash<QTcpSocket*, int> cUnanswered;
+    int iInFlight = 0;
+    int iMostInFlight = 0;
+    int iConnections = 0;
+    bool bKeepAlive = false;
 };

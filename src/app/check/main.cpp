@@ -4,18 +4,22 @@
 #include "AlertRecord.h"
 #include "DebugLog.h"
 #include "EngineContext.h"
+#include "PagePrefetcher.h"
 #include "QuestionsForm.h"
 #include "clsPlugin.h"
 #include "modConfiguration.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QTextStream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -91,11 +95,25 @@ struct CheckOutcome {
     QDateTime dNextUpdate;
 };
 
-CheckOutcome CheckPlugin(EngineContext& oContext, const QString& sFile, int iUpdateStyle)
+// A plugin file of the command line, loaded before any check so that every
+// page can be fetched ahead.
+struct LoadedFile {
+    std::unique_ptr<clsPlugin> oPlugin;
+    bool bLoaded = false;
+};
+
+LoadedFile LoadFile(EngineContext& oContext, const QString& sFile)
+{
+    LoadedFile oFile;
+    oFile.oPlugin = std::make_unique<clsPlugin>(oContext);
+    oFile.bLoaded = oFile.oPlugin->LoadPluginFromFile(sFile);
+    return oFile;
+}
+
+CheckOutcome CheckPlugin(clsPlugin& oPlugin, bool bLoaded, int iUpdateStyle)
 {
     CheckOutcome oOutcome;
-    clsPlugin oPlugin(oContext);
-    if (!oPlugin.LoadPluginFromFile(sFile)) {
+    if (!bLoaded) {
         oOutcome.sLoadError = oPlugin.LoadError();
         return oOutcome;
     }
@@ -136,6 +154,8 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     // Where the program keeps logos; named for the help before anything is read.
     const QString sImagesFolder = modConfiguration::GetImagesFolder();
+    // The request limits as the program has them saved, without writing anything.
+    const modConfiguration::RequestLimits oLimits = modConfiguration::ReadRequestLimits();
     parser.setApplicationDescription(
         QStringLiteral(
             "Checks Orvane plugins once, as the program would, and prints the alert each would show,\n"
@@ -148,13 +168,24 @@ int main(int argc, char* argv[])
             "reports only what changed.\n"
             "Logos are cached in %1\n"
             "\n"
+            "The pages are fetched side by side, as the program fetches them: at most %2 at a\n"
+            "time to one site and %3 in all (the program's MaxRequestsPerSite and MaxRequests\n"
+            "settings); each file is still checked and printed in the order given.\n"
+            "\n"
             "Exit status: 0 no alert, 1 at least one alert, 2 a file could not be loaded.")
-            .arg(sImagesFolder));
+            .arg(sImagesFolder)
+            .arg(oLimits.iPerSite)
+            .arg(oLimits.iInAll));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Print one JSON object per file."));
     parser.addOption(jsonOption);
+    const QCommandLineOption jobsOption(
+        QStringLiteral("jobs"),
+        QStringLiteral("Fetch at most N pages at a time in all (1: one after the other)."),
+        QStringLiteral("N"));
+    parser.addOption(jobsOption);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Plugin files (.orv) to check."),
                                  QStringLiteral("FILE.orv..."));
     parser.process(app);
@@ -165,6 +196,18 @@ int main(int argc, char* argv[])
         return 2;
     }
     const bool bJson = parser.isSet(jsonOption);
+    int iJobs = oLimits.iInAll;
+    if (parser.isSet(jobsOption)) {
+        bool bOk = false;
+        iJobs = parser.value(jobsOption).toInt(&bOk);
+        if (!bOk || iJobs < 1 || iJobs > modConfiguration::kMaxMaxRequests) {
+            QTextStream(stderr) << "--jobs takes a whole number from 1 to "
+                                << modConfiguration::kMaxMaxRequests << '\n';
+            return 2;
+        }
+    }
+    modConfiguration::Current().MaxRequestsPerSite = oLimits.iPerSite;
+    modConfiguration::Current().MaxRequests = iJobs;
 
     modConfiguration::Current().RememberPreviousValue = SavedRememberPreviousValue();
     const int iUpdateStyle = SavedUpdateStyle();
@@ -174,12 +217,47 @@ int main(int argc, char* argv[])
     QuietObserver oObserver;
     EngineContext oContext{oTransfer, oAlerts, oForms, &oObserver};
 
+    // The files are loaded some way ahead of their checks, and the pages of
+    // those that will fetch are asked for then, side by side. A file named
+    // again is loaded anew in its own turn, after the check before it wrote
+    // what it saw, as if checked apart. Only so many are loaded ahead, so
+    // that a long list holds few plugins in memory at a time.
+    const qsizetype iLoadAhead = 2 * qsizetype(iJobs);
+    std::vector<LoadedFile> cLoaded(size_t(cFiles.size()));
+    QSet<QString> cSeen;
+    PagePrefetcher oPrefetch(oTransfer);
+    oPrefetch.Start();
+    oContext.pPrefetch = &oPrefetch;
+    qsizetype iNextToLoad = 0;
+    const auto loadAhead = [&](qsizetype iCurrent) {
+        for (; iNextToLoad < cFiles.size() && iNextToLoad <= iCurrent + iLoadAhead; ++iNextToLoad) {
+            const QFileInfo oInfo(cFiles.at(iNextToLoad));
+            const QString sIdentity = oInfo.exists() ? oInfo.canonicalFilePath() : oInfo.absoluteFilePath();
+            if (cSeen.contains(sIdentity))
+                continue;
+            cSeen.insert(sIdentity);
+            LoadedFile& oFile = cLoaded[size_t(iNextToLoad)];
+            oFile = LoadFile(oContext, cFiles.at(iNextToLoad));
+            if (!oFile.bLoaded)
+                continue;
+            if (const std::optional<PageRequest> oRequest = oFile.oPlugin->RequestOfNextCycle(true))
+                oPrefetch.Add(oFile.oPlugin.get(), oRequest->sURL, oRequest->sPostData);
+        }
+    };
+
     QTextStream out(stdout);
     QTextStream err(stderr);
     bool bAnyAlert = false;
     bool bAnyFailure = false;
-    for (const QString& sFile : cFiles) {
-        const CheckOutcome oOutcome = CheckPlugin(oContext, sFile, iUpdateStyle);
+    for (qsizetype i = 0; i < cFiles.size(); ++i) {
+        loadAhead(i);
+        const QString& sFile = cFiles.at(i);
+        LoadedFile& oFile = cLoaded[size_t(i)];
+        if (!oFile.oPlugin)
+            oFile = LoadFile(oContext, sFile);
+        const CheckOutcome oOutcome = CheckPlugin(*oFile.oPlugin, oFile.bLoaded, iUpdateStyle);
+        oPrefetch.Drop(oFile.oPlugin.get());
+        oFile.oPlugin.reset();
         bAnyAlert = bAnyAlert || oOutcome.bAlert;
         bAnyFailure = bAnyFailure || !oOutcome.bLoaded;
 
@@ -220,5 +298,6 @@ int main(int argc, char* argv[])
         }
         out.flush();
     }
+    oContext.pPrefetch = nullptr;
     return bAnyFailure ? 2 : (bAnyAlert ? 1 : 0);
 }

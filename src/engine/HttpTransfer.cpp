@@ -1,0 +1,341 @@
+#include "HttpTransfer.h"
+
+#include "DebugLog.h"
+#include "TransferQueue.h"
+#include "modUtilities.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// Browsers give up after 20 redirects; so do we.
+constexpr int kMaxRedirects = 20;
+
+// A body is taken from the reply in pieces of this size, so that what is
+// held never passes the limit by more than one piece.
+constexpr qint64 kReadPiece = 256 * 1024;
+
+void UseSystemProxyOnce()
+{
+    // A process-wide setting: the user's proxy configuration decides for
+    // every transfer object, like the browser's would.
+    static std::once_flag once;
+    std::call_once(once, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
+}
+
+bool IsWebAddress(const QUrl& oUrl)
+{
+    const QString sScheme = oUrl.scheme();
+    return !oUrl.host().isEmpty() && (sScheme == QLatin1String("http") || sScheme == QLatin1String("https"));
+}
+
+int DefaultPort(const QUrl& oUrl)
+{
+    return oUrl.port(oUrl.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool IsSameOrigin(const QUrl& oA, const QUrl& oB)
+{
+    return oA.scheme() == oB.scheme() && oA.host() == oB.host() && DefaultPort(oA) == DefaultPort(oB);
+}
+
+bool IsRedirectStatus(int iStatus)
+{
+    return iStatus == 301 || iStatus == 302 || iStatus == 303 || iStatus == 307 || iStatus == 308;
+}
+
+QNetworkRequest MakeRequest(const QUrl& oUrl, const QByteArray& authorization, bool bPost)
+{
+    QNetworkRequest oRequest(oUrl);
+    oRequest.setHeader(QNetworkRequest::UserAgentHeader, UserAgent());
+    // We follow redirects ourselves, to decide where the credentials go.
+    oRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!authorization.isEmpty())
+        oRequest.setRawHeader("Authorization", authorization);
+    if (bPost)
+        oRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                           QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return oRequest;
+}
+
+// Qt reports 4xx and 5xx answers as errors; for us they are pages like any
+// other (a server's "not found" page is what the user would see too).
+bool IsHttpStatusError(QNetworkReply::NetworkError eError)
+{
+    const int iCode = static_cast<int>(eError);
+    const bool bContent = iCode >= QNetworkReply::ContentAccessDenied &&
+                          iCode <= QNetworkReply::UnknownContentError &&
+                          eError != QNetworkReply::ContentReSendError;
+    const bool bServer =
+        iCode >= QNetworkReply::InternalServerError && iCode <= QNetworkReply::UnknownServerError;
+    return bContent || bServer;
+}
+
+// Appends what the reply has (decompressed, when the server compressed it),
+// keeping at most one byte more than kMaxBodyBytes; true when the body went
+// past the limit, which it is then cut to.
+bool TakeBody(QNetworkReply* pReply, QByteArray& body)
+{
+    while (body.size() <= kMaxBodyBytes) {
+        const QByteArray piece = pReply->read(std::min(kMaxBodyBytes + 1 - body.size(), kReadPiece));
+        if (piece.isEmpty())
+            break;
+        body += piece;
+    }
+    if (body.size() <= kMaxBodyBytes)
+        return false;
+    body.truncate(kMaxBodyBytes);
+    return true;
+}
+
+void LogTooLarge(const QString& sLogURL)
+{
+    DebugLog(QStringLiteral("FetchBytes: the body passed the limit of %1 bytes; the rest is not read and "
+                            "the connection is closed: ")
+                 .arg(kMaxBodyBytes) +
+             sLogURL);
+}
+
+} // namespace
+
+HttpTransfer::HttpTransfer(QNetworkAccessManager& oTransfer, const QString& sURL, QByteArray postData)
+    : pTransfer(&oTransfer), sLogURL(MaskSecretsForLog(sURL)), oUrl(sURL.trimmed()),
+      postData(std::move(postData))
+{
+    // Qt's own transfer time-out only counts silence; a server that trickles
+    // a byte now and then, or sends us round in redirects, must not hold the
+    // caller past the deadline.
+    oDeadline.setSingleShot(true);
+    connect(&oDeadline, &QTimer::timeout, this, &HttpTransfer::OnDeadline);
+}
+
+HttpTransfer::~HttpTransfer()
+{
+    Cancel();
+}
+
+void HttpTransfer::Start(bool bUrgent)
+{
+    if (bStarted)
+        return;
+    bStarted = true;
+    if (!oUrl.isValid() || !IsWebAddress(oUrl) || !pTransfer) {
+        DebugLog(QStringLiteral("FetchBytes: not a web address: ") + sLogURL);
+        oResult.bFailed = true;
+        Finish(false);
+        return;
+    }
+
+    // Qt would keep credentials of the URL back until the server asks with a
+    // 401; sites that show a login page instead of asking would never get
+    // them. So they go out as a header with the first request, and the URL
+    // itself carries none.
+    const QString sUserName = oUrl.userName(QUrl::FullyDecoded);
+    const QString sPassword = oUrl.password(QUrl::FullyDecoded);
+    oUrl.setUserInfo(QString());
+    if (!sUserName.isEmpty() || !sPassword.isEmpty())
+        authorization = "Basic " + QString(sUserName + u':' + sPassword).toUtf8().toBase64();
+    oHop = oUrl;
+
+    UseSystemProxyOnce();
+    pQueue = &TransferQueue::Of(*pTransfer);
+    // The transfer object going takes its queue along, and every request
+    // that still waited there.
+    connect(pQueue, &QObject::destroyed, this, [this] {
+        if (!bSent)
+            Fail(QStringLiteral("FetchBytes: wait interrupted: "));
+    });
+    const quint64 iQueued =
+        pQueue->Enqueue(TransferQueue::SiteOf(oUrl), bUrgent, [this](quint64 iGranted) { Send(iGranted); });
+    if (!bFinished)
+        iTicket = iQueued;
+}
+
+void HttpTransfer::MakeUrgent()
+{
+    if (pQueue && !bSent && !bFinished)
+        pQueue->MakeUrgent(iTicket);
+}
+
+void HttpTransfer::Send(quint64 iGranted)
+{
+    iTicket = iGranted;
+    bSent = true;
+    oDeadline.start(kFetchTimeoutMs);
+    SendHop();
+}
+
+void HttpTransfer::SendHop()
+{
+    if (!pTransfer) {
+        Fail(QStringLiteral("FetchBytes: wait interrupted: "));
+        return;
+    }
+    // Credentials are for the site they were given for; Qt would pass them
+    // on to wherever a redirect points.
+    const QNetworkRequest oRequest =
+        MakeRequest(oHop, IsSameOrigin(oHop, oUrl) ? authorization : QByteArray(), !postData.isEmpty());
+    pReply = postData.isEmpty() ? pTransfer->get(oRequest) : pTransfer->post(oRequest, postData);
+    // Qt reads ahead of us without bound unless told otherwise; with a
+    // bounded buffer a body past the limit stays in the network instead of
+    // in our memory, even while other work holds the event loop.
+    pReply->setReadBufferSize(4 * kReadPiece);
+    oResult.body.clear();
+    connect(pReply, &QIODevice::readyRead, this, &HttpTransfer::OnReadyRead);
+    connect(pReply, &QNetworkReply::finished, this, &HttpTransfer::OnReplyFinished);
+    // The manager owns its replies; destroying it takes this one along.
+    connect(pReply, &QObject::destroyed, this,
+            [this] { Fail(QStringLiteral("FetchBytes: wait interrupted: ")); });
+}
+
+void HttpTransfer::OnReadyRead()
+{
+    if (!pReply || bFinished || !TakeBody(pReply, oResult.body))
+        return;
+    LogTooLarge(sLogURL);
+    oResult.contentType = pReply->rawHeader("Content-Type");
+    oResult.bFailed = true;
+    DropReply(true);
+    Finish(true);
+}
+
+void HttpTransfer::OnReplyFinished()
+{
+    QNetworkReply* pDone = pReply;
+    if (!pDone || bFinished)
+        return;
+    const bool bTooLarge = TakeBody(pDone, oResult.body);
+    oResult.contentType = pDone->rawHeader("Content-Type");
+    if (bTooLarge) {
+        LogTooLarge(sLogURL);
+        oResult.bFailed = true;
+        DropReply(false);
+        Finish(true);
+        return;
+    }
+    const QNetworkReply::NetworkError eError = pDone->error();
+    const QVariant status = pDone->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int iStatus = status.toInt();
+
+    if (eError == QNetworkReply::NoError && IsRedirectStatus(iStatus) && pDone->hasRawHeader("Location")) {
+        QUrl oNext =
+            pDone->url().resolved(pDone->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        oNext.setUserInfo(QString());
+        // The same rule as Qt's default policy: never from https down to http.
+        const bool bDowngrade =
+            oHop.scheme() == QLatin1String("https") && oNext.scheme() != QLatin1String("https");
+        DropReply(false);
+        if (iRedirects >= kMaxRedirects || !oNext.isValid() || !IsWebAddress(oNext) || bDowngrade) {
+            DebugLog(QStringLiteral("FetchBytes: redirect not followed: ") + sLogURL);
+            // The body of a redirect is a note about the move, not the page.
+            oResult.body.clear();
+            oResult.bFailed = true;
+            Finish(true);
+            return;
+        }
+        ++iRedirects;
+        // As browsers do: 303, and 301/302 after a POST, go on with a GET.
+        if (iStatus == 303 || iStatus == 301 || iStatus == 302)
+            postData.clear();
+        oHop = oNext;
+        SendHop();
+        return;
+    }
+
+    if (eError == QNetworkReply::NoError || (status.isValid() && IsHttpStatusError(eError))) {
+        DebugLog(QStringLiteral("FetchBytes: %1 bytes, status %2: ").arg(oResult.body.size()).arg(iStatus) +
+                 sLogURL);
+    } else if (IsUnreachableError(eError)) {
+        DebugLog(QStringLiteral("FetchBytes: unreachable (") + pDone->errorString() + QStringLiteral("): ") +
+                 sLogURL);
+        oResult.body.clear();
+        oResult.bUnreachable = true;
+    } else {
+        DebugLog(QStringLiteral("FetchBytes: failed (") + pDone->errorString() + QStringLiteral("): ") +
+                 sLogURL);
+        oResult.bFailed = true;
+    }
+    DropReply(false);
+    Finish(true);
+}
+
+void HttpTransfer::OnDeadline()
+{
+    if (bFinished)
+        return;
+    DebugLog(QStringLiteral("FetchBytes: no complete answer within the time limit: ") + sLogURL);
+    // Aborting closes the connection: nothing more of this answer is read or
+    // can come back later, and the transfer object is free for the next request.
+    DropReply(true);
+    oResult.body.clear();
+    oResult.bUnreachable = true;
+    Finish(true);
+}
+
+void HttpTransfer::Fail(const QString& sWhy)
+{
+    if (bFinished)
+        return;
+    DebugLog(sWhy + sLogURL);
+    DropReply(true);
+    oResult.bFailed = true;
+    Finish(true);
+}
+
+void HttpTransfer::DropReply(bool bAbort)
+{
+    QNetworkReply* pDone = pReply;
+    pReply = nullptr;
+    if (!pDone)
+        return;
+    QObject::disconnect(pDone, nullptr, this, nullptr);
+    if (bAbort && !pDone->isFinished())
+        pDone->abort();
+    pDone->deleteLater();
+}
+
+void HttpTransfer::Finish(bool bSignal)
+{
+    bFinished = true;
+    oDeadline.stop();
+    // The place goes to the next request before anybody hears of this one.
+    if (pQueue && iTicket)
+        pQueue->Release(std::exchange(iTicket, 0));
+    if (bSignal)
+        emit finished();
+}
+
+void HttpTransfer::Wait()
+{
+    if (bFinished)
+        return;
+    MakeUrgent();
+    QEventLoop oLoop;
+    connect(this, &HttpTransfer::finished, &oLoop, &QEventLoop::quit);
+    oLoop.exec();
+    // The loop could not run at all: the application is quitting.
+    if (!bFinished) {
+        DebugLog(QStringLiteral("FetchBytes: wait interrupted: ") + sLogURL);
+        DropReply(true);
+        oResult.bFailed = true;
+        Finish(false);
+    }
+}
+
+void HttpTransfer::Cancel()
+{
+    if (bFinished)
+        return;
+    DropReply(true);
+    bFinished = true;
+    oDeadline.stop();
+    if (pQueue && iTicket)
+        pQueue->Release(std::exchange(iTicket, 0));
+}

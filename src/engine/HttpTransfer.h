@@ -1,0 +1,83 @@
+#pragma once
+
+// One download, from the first request to the last byte, without waiting for
+// it: the request waits for its place in the transfer object's queue
+// (TransferQueue), goes out, follows redirects by our own rules, keeps at
+// most kMaxBodyBytes of body, and ends at the latest kFetchTimeoutMs after
+// it went out. FetchBytes waits for one; an update pass starts many and
+// takes each when its plugin's turn comes.
+
+#include "modHttp.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class TransferQueue;
+
+class HttpTransfer : public QObject {
+    Q_OBJECT
+
+public:
+    // sURL may carry credentials in its user information; postData empty
+    // means a GET.
+    HttpTransfer(QNetworkAccessManager& oTransfer, const QString& sURL, QByteArray postData);
+    // A transfer still running is aborted; its place goes to the next one.
+    ~HttpTransfer() override;
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+    // Takes a place in the queue; the request goes out when it gets one, and
+    // its deadline counts from then: time spent waiting for a place is not
+    // the site's. Not a web address: finished as failed before Start
+    // returns, without the signal.
+    void Start(bool bUrgent);
+    // Somebody waits for this one now: ahead of the rest in the queue.
+    void MakeUrgent();
+    bool IsStarted() const { return bStarted; }
+    bool IsFinished() const { return bFinished; }
+    // Lets events run until the transfer has ended (urgent from now on). If
+    // the wait cannot run to the end (the program is quitting), the transfer
+    // is aborted and fails with whatever came.
+    void Wait();
+    // Ends a transfer nobody waits for any more; no result, no signal.
+    void Cancel();
+    // Valid once finished.
+    HttpBytesResult TakeResult() { return std::move(oResult); }
+
+signals:
+    // Emitted once, when the result is there; never from within Start.
+    void finished();
+
+private:
+    void Send(quint64 iTicket);
+    void SendHop();
+    void OnReadyRead();
+    void OnReplyFinished();
+    void OnDeadline();
+    void Finish(bool bSignal);
+    void Fail(const QString& sWhy);
+    void DropReply(bool bAbort);
+
+    QPointer<QNetworkAccessManager> pTransfer;
+    QPointer<TransferQueue> pQueue;
+    QString sLogURL;
+    QUrl oUrl; // without credentials
+    QUrl oHop; // the address of the request now out
+    QByteArray authorization;
+    QByteArray postData;
+    QPointer<QNetworkReply> pReply;
+    QTimer oDeadline;
+    quint64 iTicket = 0;
+    int iRedirects = 0;
+    bool bStarted = false;
+    bool bSent = false;
+    bool bTooLarge = false;
+    bool bFinished = false;
+    HttpBytesResult oResult;
+};

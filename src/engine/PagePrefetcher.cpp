@@ -1,0 +1,97 @@
+#include "PagePrefetcher.h"
+
+#include "DebugLog.h"
+#include "HttpTransfer.h"
+#include "modConfiguration.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// As many pages may wait for their turn as may be on their way: enough to
+// keep every place of the transfer object busy while the cycles work through
+// the pages that came.
+int Window()
+{
+    return 2 * std::clamp(modConfiguration::Current().MaxRequests, 1, modConfiguration::kMaxMaxRequests);
+}
+
+} // namespace
+
+PagePrefetcher::PagePrefetcher(QNetworkAccessManager& oTransfer) : oTransfer(oTransfer)
+{}
+
+PagePrefetcher::~PagePrefetcher() = default;
+
+void PagePrefetcher::Add(const void* pOwner, const QString& sURL, const QString& sPostData)
+{
+    if (!cEntries.try_emplace(pOwner, Entry{sURL, sPostData, nullptr, false}).second)
+        return;
+    cOrder.push_back(pOwner);
+    if (bStarted)
+        StartMore();
+}
+
+void PagePrefetcher::Start()
+{
+    bStarted = true;
+    StartMore();
+}
+
+void PagePrefetcher::StartMore()
+{
+    while (iAhead < Window() && iNext < cOrder.size()) {
+        const auto it = cEntries.find(cOrder[iNext++]);
+        if (it == cEntries.end() || it->second.oDownload)
+            continue;
+        Entry& oEntry = it->second;
+        oEntry.oDownload = std::make_unique<HttpTransfer>(oTransfer, oEntry.sURL, oEntry.sPostData.toUtf8());
+        ++iAhead;
+        oEntry.oDownload->Start(false);
+    }
+}
+
+void PagePrefetcher::Remove(std::map<const void*, Entry>::iterator it)
+{
+    if (it->second.oDownload)
+        --iAhead;
+    // Cancels the download if it still runs, and gives up its place.
+    cEntries.erase(it);
+}
+
+HttpResult PagePrefetcher::Take(const void* pOwner, const QString& sURL, const QString& sPostData)
+{
+    const auto it = cEntries.find(pOwner);
+    if (it != cEntries.end()) {
+        if (it->second.sURL == sURL && it->second.sPostData == sPostData) {
+            // Out of the list before the wait: the events that run meanwhile
+            // may add, drop and take others.
+            std::unique_ptr<HttpTransfer> oDownload = std::move(it->second.oDownload);
+            const bool bCounted = oDownload != nullptr;
+            cEntries.erase(it);
+            if (!oDownload) {
+                oDownload = std::make_unique<HttpTransfer>(oTransfer, sURL, sPostData.toUtf8());
+                oDownload->Start(true);
+            }
+            oDownload->Wait();
+            if (bCounted)
+                --iAhead;
+            StartMore();
+            return PageFromBytes(oDownload->TakeResult());
+        }
+        DebugLog(QStringLiteral("The request changed after its page was fetched ahead; it is fetched again"));
+        Remove(it);
+        StartMore();
+    }
+    return FetchPage(oTransfer, sURL, sPostData);
+}
+
+void PagePrefetcher::Drop(const void* pOwner)
+{
+    const auto it = cEntries.find(pOwner);
+    if (it == cEntries.end())
+        return;
+    Remove(it);
+    StartMore();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// The downloads of an update pass, started side by side before the plugins'
+// turns. The cycles still run one after the other in pass order; each takes
+// its own page when its turn comes, and waits for it then if it is still on
+// its way. So the waiting overlaps, and a site that does not answer costs its
+// own deadline only.
+//
+// A page fetched ahead belongs to exactly the request it was made for: a
+// plugin whose request has changed since (answered, edited) gets a fresh
+// download, and a page that nobody takes (the plugin was deactivated, or is
+// not due after all) is thrown away unread.
+//
+// Only so many downloads are ahead of the pass at a time (started and not yet
+// taken), so that the pages waiting for their turn hold little memory.
+
+#include "modHttp.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <vector>
+
+class HttpTransfer;
+class QNetworkAccessManager;
+
+class PagePrefetcher {
+public:
+    explicit PagePrefetcher(QNetworkAccessManager& oTransfer);
+    // Whatever nobody took is cancelled.
+    ~PagePrefetcher();
+    PagePrefetcher(const PagePrefetcher&) = delete;
+    PagePrefetcher& operator=(const PagePrefetcher&) = delete;
+
+    // The request the owner's next cycle will make, in the order of the
+    // pass; the download starts as soon as there is room ahead. The owner is
+    // only a key here, never used.
+    void Add(const void* pOwner, const QString& sURL, const QString& sPostData);
+    // Starts the first downloads. Add them all before: each one added after
+    // waits for room like the rest.
+    void Start();
+    // The page of the request the owner makes now: the one fetched ahead when
+    // it was made for exactly this request, else a fresh download. Lets
+    // events run while it waits, like FetchPage.
+    HttpResult Take(const void* pOwner, const QString& sURL, const QString& sPostData);
+    // The owner's turn has passed without taking its page: it is thrown away.
+    void Drop(const void* pOwner);
+
+    // Downloads started and not yet taken or dropped.
+    int Ahead() const { return iAhead; }
+
+private:
+    struct Entry {
+        QString sURL;
+        QString sPostData;
+        std::unique_ptr<HttpTransfer> oDownload; // null until started
+        bool bDone = false;                      // taken or dropped
+    };
+
+    void StartMore();
+    void Remove(std::map<const void*, Entry>::iterator it);
+
+    QNetworkAccessManager& oTransfer;
+    std::map<const void*, Entry> cEntries;
+    std::vector<const void*> cOrder; // pass order; entries before iNext have started
+    size_t iNext = 0;
+    int iAhead = 0;
+    bool bStarted = false;
+};
