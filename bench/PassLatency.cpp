@@ -29,6 +29,7 @@ public:
 
 struct Lateness {
     qint64 lWorstMs = 0;
+    qint64 lWorstAtMs = 0; // when, from the start of the pass, the longest wait began
     qint64 lPassMs = 0;
 };
 
@@ -42,14 +43,20 @@ Lateness TimedPass(frmMain& oMain)
     oProbe.setInterval(5);
     QObject::connect(&oProbe, &QTimer::timeout, &oProbe, [&] {
         const qint64 lNow = oClock.elapsed();
-        oResult.lWorstMs = std::max(oResult.lWorstMs, lNow - lLast);
+        if (lNow - lLast > oResult.lWorstMs) {
+            oResult.lWorstMs = lNow - lLast;
+            oResult.lWorstAtMs = lLast;
+        }
         lLast = lNow;
     });
     oClock.start();
     oProbe.start();
     oMain.Scheduler().Update(true, 0);
     // The time from the last probe to the end of the pass counts as well.
-    oResult.lWorstMs = std::max(oResult.lWorstMs, oClock.elapsed() - lLast);
+    if (oClock.elapsed() - lLast > oResult.lWorstMs) {
+        oResult.lWorstMs = oClock.elapsed() - lLast;
+        oResult.lWorstAtMs = lLast;
+    }
     oResult.lPassMs = oClock.elapsed();
     return oResult;
 }
@@ -76,7 +83,7 @@ int main(int argc, char* argv[])
 
     const auto fnReport = [&](const char* sName, const Lateness& oLateness) {
         oOut << sName << ": pass " << oLateness.lPassMs << " ms, longest without events "
-             << oLateness.lWorstMs << " ms\n";
+             << oLateness.lWorstMs << " ms (from " << oLateness.lWorstAtMs << " ms on)\n";
         oOut.flush();
     };
     fnReport("first pass", TimedPass(oMain));

@@ -139,7 +139,12 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
             cProduced.push_back({nullptr, true, iID});
     }
 
-    PresentProduced(cProduced);
+    // The program began to end while the windows were shown: the rest of
+    // the pass is dropped, as above.
+    if (!PresentProduced(cProduced)) {
+        cDeferredDeactivations.clear();
+        return;
+    }
 
     bUpdatePassRunning = false;
     // Taken out first: a deactivation may show a message, whose events can
@@ -149,9 +154,20 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
         oLibrary.DeactivatePlugin(iID);
 }
 
-void UpdateScheduler::PresentProduced(std::vector<ProducedWindow>& cProduced)
+bool UpdateScheduler::PresentProduced(std::vector<ProducedWindow>& cProduced)
 {
-    for (ProducedWindow& oProduced : cProduced) {
+    // Hundreds of windows at the end of a large pass would hold the user
+    // interface for a while: events run between every so many of them.
+    constexpr size_t kWindowsBetweenEvents = 32;
+    for (size_t i = 0; i < cProduced.size(); ++i) {
+        if (i > 0 && i % kWindowsBetweenEvents == 0) {
+            oView.ProcessEvents();
+            if (bExiting) {
+                DiscardProduced(cProduced);
+                return false;
+            }
+        }
+        ProducedWindow& oProduced = cProduced[i];
         if (oProduced.oAlertWindow) {
             oView.PresentAlert(std::move(oProduced.oAlertWindow));
         } else if (oProduced.bQuestions) {
@@ -163,6 +179,7 @@ void UpdateScheduler::PresentProduced(std::vector<ProducedWindow>& cProduced)
         }
     }
     cProduced.clear();
+    return true;
 }
 
 void UpdateScheduler::DiscardProduced(std::vector<ProducedWindow>& cProduced)

@@ -89,7 +89,9 @@ private:
 
     void SetNodeBold(qint16 iPluginID, bool bBold);
     bool FillsStickyWindow(bool bPluginSticky) const;
-    void PresentProduced(std::vector<ProducedWindow>& cProduced);
+    // False when the program began to end meanwhile; what was not shown is
+    // closed then.
+    bool PresentProduced(std::vector<ProducedWindow>& cProduced);
     static void DiscardProduced(std::vector<ProducedWindow>& cProduced);
 
     PluginLibrary& oLibrary;

@@ -724,6 +724,40 @@ private slots:
         QCOMPARE(Fetches("/a") + Fetches("/b"), iFetched);
     }
 
+    // A large pass shows its windows in pass order and lets events run
+    // between every so many of them. When the program begins to end
+    // meanwhile, the rest are thrown away and no further pass starts.
+    void manyWindowsLetEventsRunBetween()
+    {
+        SchedulerFixture s;
+        int iValue = 0;
+        oServer.Route("/p", [&iValue](const TestHttpServer::Request&) {
+            return TestHttpServer::Ok("<b>" + QByteArray::number(++iValue) + "</b>");
+        });
+        QStringList cExpected;
+        for (int i = 0; i < 40; ++i) {
+            const qint16 iID = s.Add(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), Url("/p"));
+            QVERIFY(iID);
+            cExpected << QStringLiteral("alert %1").arg(iID);
+        }
+        QList<qsizetype> cShownAtEvents;
+        s.oView.OnProcessEvents = [&](int) { cShownAtEvents << s.oView.cPresented.size(); };
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(s.oView.cPresented, cExpected);
+        QVERIFY(cShownAtEvents.contains(32));
+
+        s.oView.cPresented.clear();
+        s.oView.OnProcessEvents = [&](int) {
+            if (s.oView.cPresented.size() == 32)
+                s.oScheduler.bExiting = true;
+        };
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(s.oView.cPresented, cExpected.mid(0, 32));
+        const int iFetched = Fetches("/p");
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(Fetches("/p"), iFetched);
+    }
+
     // While a plugin fetches, the status bar names it and its node alone is
     // bold; afterwards the status text is back and no node is bold.
     void progressShowsThePluginAtWork_data()
