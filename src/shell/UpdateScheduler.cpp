@@ -158,7 +158,7 @@ bool UpdateScheduler::PresentProduced(std::vector<ProducedWindow>& cProduced)
 {
     // Hundreds of windows at the end of a large pass would hold the user
     // interface for a while: events run between every so many of them.
-    constexpr size_t kWindowsBetweenEvents = 32;
+    constexpr size_t kWindowsBetweenEvents = 8;
     for (size_t i = 0; i < cProduced.size(); ++i) {
         if (i > 0 && i % kWindowsBetweenEvents == 0) {
             oView.ProcessEvents();
