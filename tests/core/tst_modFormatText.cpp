@@ -1,3 +1,4 @@
+#include "RandomText.h"
 #include "modFormatText.h"
 
 #include <QRandomGenerator>
@@ -42,15 +43,6 @@ QString PlainCut(const QString& sPage, const QString& sStart, qint64 lStart, con
     }
     bFound = true;
     return sPage.mid(iWork, iValueEnd - iWork);
-}
-
-QString RandomText(QRandomGenerator& oRandom, const QString& sAlphabet, int iMaxLength)
-{
-    QString sText;
-    const int iLength = int(oRandom.bounded(iMaxLength + 1));
-    for (int i = 0; i < iLength; ++i)
-        sText += sAlphabet.at(int(oRandom.bounded(int(sAlphabet.size()))));
-    return sText;
 }
 
 } // namespace

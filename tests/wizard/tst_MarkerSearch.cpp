@@ -4,6 +4,7 @@
 
 #include "MarkerSearch.h"
 #include "PageTextMap.h"
+#include "RandomText.h"
 #include "modFormatText.h"
 
 #include <QRandomGenerator>
@@ -26,15 +27,6 @@ QList<qsizetype> GreedyMatches(const QString& sText, const QString& sMarker, qsi
         }
     }
     return cMatches;
-}
-
-QString RandomText(QRandomGenerator& oRandom, const QString& sAlphabet, int iMaxLength)
-{
-    QString sText;
-    const int iLength = int(oRandom.bounded(iMaxLength + 1));
-    for (int i = 0; i < iLength; ++i)
-        sText += sAlphabet.at(int(oRandom.bounded(int(sAlphabet.size()))));
-    return sText;
 }
 
 } // namespace
