@@ -25,8 +25,6 @@ class AlertWindowBase : public QWidget, public AlertWindow {
 public:
     // Scales a popup's dwell; 0 or less means 1.
     qint16 TimeMultiplier = 0;
-    // Showing this window does not add to the displayed-alert counter.
-    bool DoNotCountAsDisplayedAlert = false;
 
     // The alert window interface.
     void AddItem(const QString& sName, const QString& sValue, int iPosition) override;

@@ -235,8 +235,18 @@ void SetDefaultConfiguration()
     settings.WindowH = 0;
     settings.MaxRequestsPerSite = kDefaultMaxRequestsPerSite;
     settings.MaxRequests = kDefaultMaxRequests;
+    settings.HealthEnabled = true;
+    settings.HealthBadChecks = kDefaultHealthBadChecks;
+    settings.HealthMinutes = kDefaultHealthMinutes;
     Host().SetNodeExpanded(true, true);
     Host().SetNodeExpanded(false, true);
+}
+
+void WriteHealthSettings(const Settings& settings)
+{
+    WriteConfigBool(QStringLiteral("HealthEnabled"), settings.HealthEnabled);
+    WriteConfigValue(QStringLiteral("HealthBadChecks"), settings.HealthBadChecks);
+    WriteConfigValue(QStringLiteral("HealthMinutes"), settings.HealthMinutes);
 }
 
 RequestLimits ReadRequestLimits()
@@ -253,6 +263,22 @@ RequestLimits ReadRequestLimits()
     if (lInAll >= 1)
         oLimits.iInAll = std::min<qint32>(lInAll, kMaxMaxRequests);
     return oLimits;
+}
+
+HealthSettings ReadHealthSettings()
+{
+    const bool bMissingBefore = std::exchange(bConfigValueMissing, false);
+    const qint32 lEnabled = ReadConfigValue(QStringLiteral("HealthEnabled"));
+    const qint32 lBadChecks = ReadConfigValue(QStringLiteral("HealthBadChecks"));
+    const qint32 lMinutes = ReadConfigValue(QStringLiteral("HealthMinutes"));
+    HealthSettings oHealth;
+    oHealth.bStored = !std::exchange(bConfigValueMissing, bMissingBefore);
+    if (!oHealth.bStored)
+        return oHealth;
+    oHealth.bEnabled = lEnabled == 1;
+    oHealth.iBadChecks = std::clamp<qint32>(lBadChecks, kMinHealthBadChecks, kMaxHealthBadChecks);
+    oHealth.iMinutes = std::clamp<qint32>(lMinutes, 0, kMaxHealthMinutes);
+    return oHealth;
 }
 
 void LoadConfiguration()
@@ -280,15 +306,24 @@ void LoadConfiguration()
     const RequestLimits oLimits = ReadRequestLimits();
     settings.MaxRequestsPerSite = oLimits.iPerSite;
     settings.MaxRequests = oLimits.iInAll;
+    // The plugin health settings came later still, and are a group of their own.
+    const HealthSettings oHealth = ReadHealthSettings();
+    settings.HealthEnabled = oHealth.bEnabled;
+    settings.HealthBadChecks = oHealth.iBadChecks;
+    settings.HealthMinutes = oHealth.iMinutes;
 
     // All or nothing: one missing value (the first start, or a hand-edited
     // file) puts every default in place and stores the complete set.
     if (bConfigValueMissing) {
         SetDefaultConfiguration();
         SaveConfiguration();
-    } else if (!oLimits.bStored) {
-        WriteConfigValue(QStringLiteral("MaxRequestsPerSite"), settings.MaxRequestsPerSite);
-        WriteConfigValue(QStringLiteral("MaxRequests"), settings.MaxRequests);
+    } else {
+        if (!oLimits.bStored) {
+            WriteConfigValue(QStringLiteral("MaxRequestsPerSite"), settings.MaxRequestsPerSite);
+            WriteConfigValue(QStringLiteral("MaxRequests"), settings.MaxRequests);
+        }
+        if (!oHealth.bStored)
+            WriteHealthSettings(settings);
     }
 
     // A missing placement reads as -1, which the main window treats as "none
@@ -336,6 +371,7 @@ void SaveConfiguration()
     WriteConfigValue(QStringLiteral("WindowH"), settings.WindowH);
     WriteConfigValue(QStringLiteral("MaxRequestsPerSite"), settings.MaxRequestsPerSite);
     WriteConfigValue(QStringLiteral("MaxRequests"), settings.MaxRequests);
+    WriteHealthSettings(settings);
 }
 
 qint32 GetAlertsDisplayed()
@@ -444,6 +480,11 @@ QString GetActivePluginsFolder()
 QString GetNotActivePluginsFolder()
 {
     return GetBaseFolder() + u"/plugins/notactive/";
+}
+
+QString GetHealthFile()
+{
+    return QFileInfo(StorePath()).path() + u"/PluginHealth.json";
 }
 
 } // namespace modConfiguration

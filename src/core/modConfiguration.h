@@ -46,6 +46,13 @@ inline constexpr int kDefaultMaxRequestsPerSite = 2;
 inline constexpr int kMaxMaxRequestsPerSite = 6;
 inline constexpr int kDefaultMaxRequests = 32;
 inline constexpr int kMaxMaxRequests = 256;
+// When a plugin counts as broken: this many bad checks in a row, and at
+// least this many minutes since its last good one.
+inline constexpr int kDefaultHealthBadChecks = 3;
+inline constexpr int kMinHealthBadChecks = 1;
+inline constexpr int kMaxHealthBadChecks = 100;
+inline constexpr int kDefaultHealthMinutes = 60;
+inline constexpr int kMaxHealthMinutes = 43200; // 30 days
 
 // Whether a plugin's alert fills a sticky window under an update style: with
 // Mixed the plugin's own flag decides; a style the program does not know
@@ -68,6 +75,9 @@ struct Settings {
     int WindowH = 0;
     int MaxRequestsPerSite = kDefaultMaxRequestsPerSite;
     int MaxRequests = kDefaultMaxRequests;
+    bool HealthEnabled = true;
+    int HealthBadChecks = kDefaultHealthBadChecks;
+    int HealthMinutes = kDefaultHealthMinutes;
 };
 Settings& Current();
 
@@ -91,6 +101,15 @@ struct RequestLimits {
     bool bStored = false;
 };
 RequestLimits ReadRequestLimits();
+// The plugin health settings as stored, the same way: all three or the
+// defaults (bStored false); numbers out of range are brought into it.
+struct HealthSettings {
+    bool bEnabled = true;
+    int iBadChecks = kDefaultHealthBadChecks;
+    int iMinutes = kDefaultHealthMinutes;
+    bool bStored = false;
+};
+HealthSettings ReadHealthSettings();
 void LoadConfiguration();
 void ApplyConfiguration();
 void SaveConfiguration();
@@ -108,5 +127,7 @@ void EnsureFolderExists(const QString& sPath);
 QString GetImagesFolder();
 QString GetActivePluginsFolder();
 QString GetNotActivePluginsFolder();
+// The file that keeps the plugins' health, beside the settings.
+QString GetHealthFile();
 
 } // namespace modConfiguration

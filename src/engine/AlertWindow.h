@@ -22,6 +22,9 @@ public:
     virtual ~AlertWindow() = default;
 
     qint16 iPluginID = 0;
+    // Showing this window does not add to the displayed-alert counter (a
+    // preview, the welcome, the program's own notices).
+    bool DoNotCountAsDisplayedAlert = false;
 
     virtual void AddItem(const QString& sDescription, const QString& sText, int iPosition) = 0;
     virtual int numberOfItems() const = 0;

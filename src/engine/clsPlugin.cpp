@@ -188,6 +188,11 @@ bool clsPlugin::IsVersionCompatible() const
     return kProgramMajorVersion >= GetLowestVersionNumber();
 }
 
+QString clsPlugin::CurrentGoURL() const
+{
+    return sGoURL.isEmpty() ? ComposeRequest().sGoURL : sGoURL;
+}
+
 QString clsPlugin::GetOrLaunchGoURL(bool bLaunchInBrowserWhenAvailable)
 {
     if (bInputFormActive)

@@ -5,6 +5,7 @@
 // are needed, so answers, a new interval and previous values written into it
 // take effect at once.
 
+#include "CycleOutcome.h"
 #include "EngineContext.h"
 #include "QuestionsForm.h"
 #include "clsPluginQuestion.h"
@@ -27,10 +28,11 @@ struct PageRequest {
 
 // What an update cycle produced: an alert window to show, a questions dialog
 // (which stays the plugin's: PendingInputForm finds it when it is time to
-// show it), or nothing.
+// show it), or nothing; and how the cycle went.
 struct UpdateResult {
     std::unique_ptr<AlertWindow> oAlertWindow;
     bool bQuestionsOpened = false;
+    CycleOutcome eOutcome = CycleOutcome::NotRun;
     bool IsNone() const { return !oAlertWindow && !bQuestionsOpened; }
 };
 
@@ -74,6 +76,9 @@ public:
     bool IsVersionCompatible() const;
     qint32 GetLowestVersionNumber() const;
     QString GetOrLaunchGoURL(bool bLaunchInBrowserWhenAvailable);
+    // The click-through address as it stands, without asking anything or
+    // changing anything.
+    QString CurrentGoURL() const;
 
     // Questions.
     void Edit();

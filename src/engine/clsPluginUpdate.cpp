@@ -51,6 +51,8 @@ public:
 
     bool bQuestionsOpened = false;
     bool bApplyInterval = false;
+    // Set once the page is fetched; an error after that makes it Failed.
+    CycleOutcome eOutcome = CycleOutcome::NotRun;
 
 private:
     bool Remember() const { return modConfiguration::Current().RememberPreviousValue; }
@@ -72,6 +74,7 @@ private:
     bool bLogoChanged = false;
     bool bLogoTested = false;
     bool bNeedsSave = false;
+    int iItemsNotFound = 0;
     QList<DeferredItem> cDeferred;
 };
 
@@ -135,6 +138,7 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
     }
 
     if (!p.sRequestURL.isEmpty() && oResult.bUnreachable) {
+        eOutcome = CycleOutcome::Unreachable;
         if (CountNodes(p.oDocument, PluginPaths::kAlertTimeout) > 0) {
             QString sDisplay =
                 GetXMLValue(p.oDocument, PluginPaths::kAlertTimeout, QStringLiteral("display"));
@@ -144,6 +148,9 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
         }
         return;
     }
+    // Until the items are through, the cycle counts as failed: an error on
+    // the way leaves it so.
+    eOutcome = CycleOutcome::Failed;
 
     if (CountNodes(p.oDocument, PluginPaths::kLogoAlertChange) > 0)
         TestLogo();
@@ -151,6 +158,15 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
     const pugi::xpath_node_set cItems = DataElements(p.oDocument);
     for (int iPosition = 0; size_t(iPosition) < cItems.size(); ++iPosition)
         ProcessItem(iPosition, DataElementAt(cItems, iPosition), sPage);
+
+    if (oResult.bFailed)
+        eOutcome = CycleOutcome::Failed;
+    else if (iItemsNotFound == 0)
+        eOutcome = CycleOutcome::Ok;
+    else if (size_t(iItemsNotFound) == cItems.size())
+        eOutcome = CycleOutcome::NotFound;
+    else
+        eOutcome = CycleOutcome::SomeNotFound;
 
     if (oFileCopy && Remember() && bNeedsSave) {
         DebugLog(QStringLiteral("Saving previous value"));
@@ -218,6 +234,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
             oWindow.AddItem(sDescription, sValue, iPosition);
         bChanged = true;
         bNotFound = true;
+        ++iItemsNotFound;
     } else {
         sValue = oCut.sValue;
         const QString sIncluded = QStringLiteral("included");
@@ -365,6 +382,7 @@ UpdateResult clsPlugin::Update(bool bForcedUpdate, bool bStickyWindow)
         DebugLog(u"Update failed: " + e.sWhat);
     }
 
+    oResult.eOutcome = oCycle.eOutcome;
     if (oCycle.bQuestionsOpened) {
         oWindow->Close();
         oResult.bQuestionsOpened = true;

@@ -154,6 +154,13 @@ void PluginTreeWidget::SetNodeGrey(const QString& sKey, bool bGrey)
         pItem->setForeground(0, bGrey ? QBrush(kNotActiveColour) : QBrush());
 }
 
+void PluginTreeWidget::SetNodeToolTip(const QString& sKey, const QString& sToolTip)
+{
+    QTreeWidgetItem* pItem = FindNode(sKey);
+    if (pItem && pItem->toolTip(0) != sToolTip)
+        pItem->setToolTip(0, sToolTip);
+}
+
 void PluginTreeWidget::SetNodeBold(const QString& sKey, bool bBold)
 {
     if (QTreeWidgetItem* pItem = FindNode(sKey)) {

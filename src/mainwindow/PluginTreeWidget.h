@@ -28,6 +28,7 @@ public:
     void SetNodePicture(const QString& sKey, const QString& sPicture) override;
     void SetNodeGrey(const QString& sKey, bool bGrey) override;
     void SetNodeBold(const QString& sKey, bool bBold) override;
+    void SetNodeToolTip(const QString& sKey, const QString& sToolTip) override;
     QStringList NodeKeys(Branch branch) const override;
 
     // What the main window asks of its tree. A null item has the empty key

@@ -73,11 +73,25 @@ void DrawPin(QPainter& oPainter)
     oPainter.drawEllipse(QRectF(2.0, 2.0, 2.0, 2.0));
 }
 
+// A leaf that has stopped working: faded, with a crack across it and a red
+// badge with a white bar in the bottom right corner.
+void DrawBrokenLeaf(QPainter& oPainter)
+{
+    DrawLeaf(oPainter, QColor(196, 186, 120), QColor(120, 105, 50));
+    oPainter.setPen(QPen(QColor(120, 105, 50), 1.2));
+    oPainter.drawPolyline(QPolygonF({QPointF(7.0, 3.0), QPointF(8.5, 6.0), QPointF(6.5, 7.5), QPointF(8.0, 10.0)}));
+    oPainter.setPen(QPen(QColor(140, 0, 0), 1));
+    oPainter.setBrush(QColor(215, 35, 35));
+    oPainter.drawEllipse(QRectF(8.5, 8.5, 7.0, 7.0));
+    oPainter.setPen(QPen(Qt::white, 1.6));
+    oPainter.drawLine(QPointF(10.3, 12.0), QPointF(13.7, 12.0));
+}
+
 } // namespace
 
 QIcon TreePicture(const QString& sName)
 {
-    enum class Kind { Open, Closed, Leaf, LeafPin, LeafExpired };
+    enum class Kind { Open, Closed, Leaf, LeafPin, LeafExpired, LeafBroken };
     Kind kind;
     if (sName == u"Open")
         kind = Kind::Open;
@@ -89,6 +103,8 @@ QIcon TreePicture(const QString& sName)
         kind = Kind::LeafPin;
     else if (sName == u"LeafExpired")
         kind = Kind::LeafExpired;
+    else if (sName == u"LeafBroken")
+        kind = Kind::LeafBroken;
     else
         return {};
 
@@ -111,6 +127,9 @@ QIcon TreePicture(const QString& sName)
             break;
         case Kind::LeafExpired:
             DrawLeaf(oPainter, QColor(165, 140, 100), QColor(110, 90, 60));
+            break;
+        case Kind::LeafBroken:
+            DrawBrokenLeaf(oPainter);
             break;
         }
     }

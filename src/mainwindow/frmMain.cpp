@@ -187,6 +187,11 @@ void frmMain::BuildWindow()
     statusBar()->setObjectName(QStringLiteral("statBar"));
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(lblStatusText, 1);
+    // Shown only while some plugin has stopped working.
+    lblBrokenPlugins = new QLabel(this);
+    lblBrokenPlugins->setObjectName(QStringLiteral("lblBrokenPlugins"));
+    lblBrokenPlugins->setVisible(false);
+    statusBar()->addPermanentWidget(lblBrokenPlugins);
     statusBar()->setFixedHeight(TwipsToPixelsY(300));
 
     resize(TwipsToPixelsX(kDesignedWidth - kFrameWidth), TwipsToPixelsY(kDesignedHeight - kFrameHeight));
@@ -534,6 +539,13 @@ void frmMain::SetStatusText(const QString& sText)
         pTray->SetTrayToolTip(ProductName() + QStringLiteral(" - ") + sText);
 }
 
+void frmMain::ShowBrokenPlugins(int iCount)
+{
+    lblBrokenPlugins->setText(iCount == 1 ? QStringLiteral("1 plugin not working")
+                                          : QStringLiteral("%1 plugins not working").arg(iCount));
+    lblBrokenPlugins->setVisible(iCount > 0);
+}
+
 void frmMain::ProcessEvents()
 {
     QCoreApplication::processEvents();
@@ -565,7 +577,7 @@ void frmMain::PresentAlert(std::unique_ptr<AlertWindow> oWindow)
     // A plugin never has two sticky windows: the open one takes the news.
     if (frmStickyOrvane* pOpen = modOrvane::FindVisibleStickyWindow(oAlert->iPluginID)) {
         pOpen->TransferDataFrom(static_cast<const frmStickyOrvane&>(*oAlert));
-        pOpen->animate();
+        pOpen->animate(pOpen->TimeMultiplier, oAlert->DoNotCountAsDisplayedAlert);
         return;
     }
     StartAlertWindow(std::move(oAlert));

@@ -94,6 +94,7 @@ public:
     void TickLayout() override;
     void PresentAlert(std::unique_ptr<AlertWindow> oWindow) override;
     void PresentQuestions(QuestionsForm* pForm) override;
+    void ShowBrokenPlugins(int iCount) override;
 
     // ConfigurationHost
     bool GetMyStatusHere() const override;
@@ -136,6 +137,7 @@ private:
     MainWindowMenus* pMenus = nullptr;
     TrayView* pTray = nullptr;
 
+    QLabel* lblBrokenPlugins = nullptr;
     QWidget* pClient;
     QLabel* imgTGradient;
     QLabel* lblMyStatus;

@@ -45,10 +45,14 @@ PluginLibrary::PluginLibrary(EngineContext& oContext, PluginTreeView& oTree, Lib
     : oContext(oContext), oTree(oTree), oHost(oHost)
 {}
 
-PluginLibrary::~PluginLibrary() = default;
+PluginLibrary::~PluginLibrary()
+{
+    oHealth.Save();
+}
 
 void PluginLibrary::LoadAllPlugins()
 {
+    oHealth.Load(modConfiguration::GetHealthFile());
     // What a save that was cut short left behind would load as a plugin of its own.
     for (const QString& sFolder :
          {modConfiguration::GetNotActivePluginsFolder(), modConfiguration::GetActivePluginsFolder()})
@@ -57,6 +61,11 @@ void PluginLibrary::LoadAllPlugins()
         LoadPlugin(sPath, false);
     for (const QString& sPath : FilesOf(modConfiguration::GetActivePluginsFolder()))
         LoadPlugin(sPath, true);
+    // What is kept of plugins that are no longer active goes.
+    QStringList cActiveKeys;
+    for (const std::unique_ptr<clsPlugin>& oPlugin : ActivePlugins)
+        cActiveKeys.append(PluginHealth::KeyOf(oPlugin->GetFilename()));
+    oHealth.KeepOnly(cActiveKeys);
 }
 
 bool PluginLibrary::LoadPlugin(const QString& sFilename, bool bActive)
@@ -295,6 +304,7 @@ QString PluginLibrary::DeactivatePlugin(qint16 iPluginID)
     }
 
     cReportedDeactivationFailures.remove(sOldPath);
+    oHealth.Forget(PluginHealth::KeyOf(sOldPath));
     oRunning.reset();
     QFile::remove(sOldPath);
     oTree.RemoveNodeByKey(ActiveNodeKey(iPluginID));
@@ -383,6 +393,15 @@ clsPlugin* PluginLibrary::GetPluginByID(qint16 iPluginID) const
 {
     for (const auto& oPlugin : ActivePlugins) {
         if (oPlugin->iPluginID == iPluginID)
+            return oPlugin.get();
+    }
+    return nullptr;
+}
+
+clsPlugin* PluginLibrary::GetPluginByHealthKey(const QString& sKey) const
+{
+    for (const auto& oPlugin : ActivePlugins) {
+        if (PluginHealth::KeyOf(oPlugin->GetFilename()) == sKey)
             return oPlugin.get();
     }
     return nullptr;

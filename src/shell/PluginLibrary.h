@@ -6,6 +6,7 @@
 // through small interfaces that the main window provides.
 
 #include "EngineContext.h"
+#include "PluginHealth.h"
 #include "PluginTreeView.h"
 #include "clsPlugin.h"
 
@@ -75,6 +76,12 @@ public:
     void UpdateActiveBranchTitles();
 
     clsPlugin* GetPluginByID(qint16 iPluginID) const;
+    // The active plugin whose file has this health key, or null.
+    clsPlugin* GetPluginByHealthKey(const QString& sKey) const;
+    // How the active plugins have fared; loaded with them, kept until the
+    // library goes.
+    PluginHealth& Health() { return oHealth; }
+    const PluginHealth& Health() const { return oHealth; }
     // The engine the plugins run in.
     EngineContext& Context() const { return oContext; }
     static qint16 GetPluginIDFromKey(const QString& sKey);
@@ -106,6 +113,7 @@ private:
     // Non-active plugins whose page was asked for while their questions are
     // still open: the questions dialog needs its plugin until it closes.
     std::vector<std::unique_ptr<clsPlugin>> cGoURLPlugins;
+    PluginHealth oHealth;
     // The failed deactivations the user has been told of, by plugin file.
     QHash<QString, QSet<int>> cReportedDeactivationFailures;
 };

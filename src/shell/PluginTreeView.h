@@ -14,7 +14,8 @@ public:
     virtual ~PluginTreeView() = default;
 
     // A child of the branch, kept sorted by text and created expanded; a
-    // non-active node is drawn grey. Pictures: "Leaf", "LeafPin", "LeafExpired".
+    // non-active node is drawn grey. Pictures: "Leaf", "LeafPin", "LeafExpired",
+    // "LeafBroken".
     virtual void AddNode(Branch branch, const QString& sKey, const QString& sTitle,
                          const QString& sPicture) = 0;
     // The first node with exactly this key.
@@ -23,6 +24,8 @@ public:
     virtual void SetNodePicture(const QString& sKey, const QString& sPicture) = 0;
     virtual void SetNodeGrey(const QString& sKey, bool bGrey) = 0;
     virtual void SetNodeBold(const QString& sKey, bool bBold) = 0;
+    // "" takes the tool tip away.
+    virtual void SetNodeToolTip(const QString& sKey, const QString& sToolTip) = 0;
     // The keys of a branch's nodes, in the order shown.
     virtual QStringList NodeKeys(Branch branch) const = 0;
 };

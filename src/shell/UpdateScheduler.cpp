@@ -3,6 +3,7 @@
 #include "AlertWindow.h"
 #include "DebugLog.h"
 #include "PagePrefetcher.h"
+#include "PluginHealth.h"
 #include "PluginLibrary.h"
 #include "PluginTreeView.h"
 #include "QuestionsForm.h"
@@ -18,6 +19,7 @@ namespace {
 
 const QString kPictureLeaf = QStringLiteral("Leaf");
 const QString kPictureLeafPin = QStringLiteral("LeafPin");
+const QString kPictureLeafBroken = QStringLiteral("LeafBroken");
 
 bool IsKnownStyle(int iStyle)
 {
@@ -130,9 +132,11 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
         }
         if (iPluginID != 0 && iPluginID != iID)
             continue;
+        const QString sHealthKey = PluginHealth::KeyOf(pPlugin->GetFilename());
         UpdateResult oResult = pPlugin->Update(bForcedUpdate, FillsStickyWindow(pPlugin->bSticky));
         // The cycle let events run: pPlugin is not to be trusted from here on.
         pPlugin = nullptr;
+        RecordHealth(iID, sHealthKey, oResult.eOutcome);
         if (oResult.oAlertWindow)
             cProduced.push_back({std::move(oResult.oAlertWindow), false, iID});
         else if (oResult.bQuestionsOpened)
@@ -145,6 +149,9 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
         cDeferredDeactivations.clear();
         return;
     }
+
+    AnnounceHealth();
+    oLibrary.Health().SaveIfDue(oContext.Now());
 
     bUpdatePassRunning = false;
     // Taken out first: a deactivation may show a message, whose events can
@@ -224,17 +231,74 @@ void UpdateScheduler::SetMyUpdateStyle(int iStyle)
 
 void UpdateScheduler::ApplyStyleToNodes()
 {
+    // The health options may have changed with the style.
+    oLibrary.Health().ApplyRules(HealthRules::FromSettings());
     const QStringList cKeys = oTree.NodeKeys(PluginTreeView::Branch::Active);
-    for (const QString& sKey : cKeys) {
-        bool bPin = false;
-        if (iUpdateStyle == modConfiguration::kStyleSticky) {
-            bPin = true;
-        } else if (iUpdateStyle == modConfiguration::kStyleMixed) {
-            // A node without a plugin object counts as not sticky.
-            const clsPlugin* pPlugin = oLibrary.GetPluginByID(PluginLibrary::GetPluginIDFromKey(sKey));
-            bPin = pPlugin && pPlugin->bSticky;
+    for (const QString& sKey : cKeys)
+        ShowNode(sKey, oLibrary.GetPluginByID(PluginLibrary::GetPluginIDFromKey(sKey)));
+    oView.ShowBrokenPlugins(oLibrary.Health().BrokenCount());
+}
+
+void UpdateScheduler::ShowNode(const QString& sNodeKey, const clsPlugin* pPlugin)
+{
+    const PluginHealthRecord* pHealth =
+        pPlugin ? oLibrary.Health().Find(PluginHealth::KeyOf(pPlugin->GetFilename())) : nullptr;
+    if (pHealth && pHealth->bBroken) {
+        oTree.SetNodePicture(sNodeKey, kPictureLeafBroken);
+        oTree.SetNodeToolTip(sNodeKey, PluginHealth::ToolTip(*pHealth));
+        return;
+    }
+    // A node without a plugin object counts as not sticky.
+    const bool bPin = iUpdateStyle == modConfiguration::kStyleSticky ||
+                      (iUpdateStyle == modConfiguration::kStyleMixed && pPlugin && pPlugin->bSticky);
+    oTree.SetNodePicture(sNodeKey, bPin ? kPictureLeafPin : kPictureLeaf);
+    oTree.SetNodeToolTip(sNodeKey, {});
+}
+
+void UpdateScheduler::RecordHealth(qint16 iPluginID, const QString& sHealthKey, CycleOutcome eOutcome)
+{
+    // The plugin may have gone with its file while its cycle let events run.
+    const clsPlugin* pPlugin = oLibrary.GetPluginByID(iPluginID);
+    if (eOutcome == CycleOutcome::NotRun || !pPlugin || PluginHealth::KeyOf(pPlugin->GetFilename()) != sHealthKey)
+        return;
+    PluginHealth& oHealth = oLibrary.Health();
+    const PluginHealth::Change change =
+        oHealth.Record(sHealthKey, eOutcome, oLibrary.Context().Now(), HealthRules::FromSettings());
+    if (change == PluginHealth::Change::None)
+        return;
+    DebugLog((change == PluginHealth::Change::Broke ? u"Plugin stopped working: " : u"Plugin works again: ") +
+             pPlugin->GetTitle());
+    ShowNode(ActiveNodeKey(iPluginID), pPlugin);
+    oView.ShowBrokenPlugins(oHealth.BrokenCount());
+}
+
+void UpdateScheduler::AnnounceHealth()
+{
+    if (!bHere)
+        return;
+    PluginHealth& oHealth = oLibrary.Health();
+    for (const QString& sKey : oHealth.PendingAnnouncements()) {
+        const PluginHealthRecord* pRecord = oHealth.Find(sKey);
+        clsPlugin* pPlugin = oLibrary.GetPluginByHealthKey(sKey);
+        if (!pRecord || !pPlugin) {
+            oHealth.Forget(sKey);
+            continue;
         }
-        oTree.SetNodePicture(sKey, bPin ? kPictureLeafPin : kPictureLeaf);
+        std::unique_ptr<AlertWindow> oWindow =
+            oLibrary.Context().oAlertWindows.CreateAlertWindow(FillsStickyWindow(pPlugin->bSticky));
+        oWindow->iPluginID = pPlugin->iPluginID;
+        oWindow->DoNotCountAsDisplayedAlert = true;
+        oWindow->AddItem(QStringLiteral("Health"),
+                         pRecord->bBroken ? PluginHealth::BrokenMessage(pPlugin->GetTitle(), *pRecord)
+                                          : PluginHealth::RecoveredMessage(pPlugin->GetTitle()),
+                         0);
+        oWindow->SetTitle(pPlugin->GetTitle());
+        oWindow->SetLastUpdate(oLibrary.Context().Now());
+        oWindow->SetGoURL(pPlugin->CurrentGoURL());
+        // Marked before it is shown: showing may let events run.
+        oHealth.MarkAnnounced(sKey);
+        pPlugin = nullptr;
+        oView.PresentAlert(std::move(oWindow));
     }
 }
 

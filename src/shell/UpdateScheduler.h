@@ -6,6 +6,7 @@
 // status looks like and where the produced windows go come through
 // SchedulerView.
 
+#include "CycleOutcome.h"
 #include "EngineContext.h"
 
 #include <QList>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class AlertWindow;
+class clsPlugin;
 class PluginLibrary;
 class PluginTreeView;
 class QuestionsForm;
@@ -41,6 +43,8 @@ public:
     virtual void PresentAlert(std::unique_ptr<AlertWindow> oWindow) = 0;
     // Initialises and shows a questions dialog and brings it to the front.
     virtual void PresentQuestions(QuestionsForm* pForm) = 0;
+    // How many active plugins have stopped working (the status bar).
+    virtual void ShowBrokenPlugins(int iCount) = 0;
 };
 
 class UpdateScheduler : public UpdateObserver {
@@ -67,7 +71,8 @@ public:
     bool GetMyStatus() const { return bHere; }
     void SetMyUpdateStyle(int iStyle);
     int GetMyUpdateStyle() const { return iUpdateStyle; }
-    // Gives the active nodes the pictures of the current style.
+    // Gives the active nodes the pictures of the current style, or of a
+    // broken plugin, and their health tool tips.
     void ApplyStyleToNodes();
 
     // UpdateObserver: the plugins report their cycles.
@@ -88,6 +93,14 @@ private:
     };
 
     void SetNodeBold(qint16 iPluginID, bool bBold);
+    // Records a cycle's outcome in the plugin's health and shows a change on
+    // its node and in the count of broken plugins.
+    void RecordHealth(qint16 iPluginID, const QString& sHealthKey, CycleOutcome eOutcome);
+    // A node's picture and tool tip from its plugin's style and health.
+    void ShowNode(const QString& sNodeKey, const clsPlugin* pPlugin);
+    // Tells the user, while Here, of plugins that broke or work again: one
+    // alert of the program's own for each, not counted as a displayed alert.
+    void AnnounceHealth();
     bool FillsStickyWindow(bool bPluginSticky) const;
     // False when the program began to end meanwhile; what was not shown is
     // closed then.

@@ -31,11 +31,12 @@ public:
         QString sPicture;
         bool bGrey = false;
         bool bBold = false;
+        QString sToolTip;
     };
 
     void AddNode(Branch branch, const QString& sKey, const QString& sTitle, const QString& sPicture) override
     {
-        cNodes.append({sKey, branch, sTitle, sPicture, branch == Branch::NotActive, false});
+        cNodes.append({sKey, branch, sTitle, sPicture, branch == Branch::NotActive, false, {}});
     }
     void RemoveNodeByKey(const QString& sKey) override
     {
@@ -63,6 +64,11 @@ public:
     {
         if (Node* p = Find(sKey))
             p->bBold = bBold;
+    }
+    void SetNodeToolTip(const QString& sKey, const QString& sToolTip) override
+    {
+        if (Node* p = Find(sKey))
+            p->sToolTip = sToolTip;
     }
     QStringList NodeKeys(Branch branch) const override
     {
@@ -115,6 +121,7 @@ public:
         cPresented << QStringLiteral("questions");
         cQuestions << pForm;
     }
+    void ShowBrokenPlugins(int iCount) override { iBrokenShown = iCount; }
 
     AlertRecord* Alert(int i) const { return dynamic_cast<AlertRecord*>(cAlerts.at(size_t(i)).get()); }
 
@@ -124,6 +131,7 @@ public:
     QStringList cStatusTexts;
     int iProcessEvents = 0;
     int iTickLayouts = 0;
+    int iBrokenShown = 0;
     QStringList cPresented;
     std::vector<std::unique_ptr<AlertWindow>> cAlerts;
     QList<QuestionsForm*> cQuestions;

@@ -1,0 +1,329 @@
+#include "PluginHealth.h"
+
+#include "DebugLog.h"
+#include "modConfiguration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSet>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr int kFormat = 1;
+
+QString DateText(const QDateTime& dMoment)
+{
+    return dMoment.isValid() ? dMoment.toUTC().toString(Qt::ISODate) : QString();
+}
+
+QDateTime DateOf(const QJsonValue& oValue)
+{
+    const QDateTime dMoment = QDateTime::fromString(oValue.toString(), Qt::ISODate);
+    return dMoment.isValid() ? dMoment.toLocalTime() : QDateTime();
+}
+
+QJsonObject ToJson(const PluginHealthRecord& oRecord)
+{
+    QJsonArray cRecent;
+    for (const HealthResult& oResult : oRecord.cRecent)
+        cRecent.append(QJsonArray{DateText(oResult.dWhen), CycleOutcomeName(oResult.eOutcome)});
+    return QJsonObject{
+        {QStringLiteral("recent"), cRecent},
+        {QStringLiteral("lastGood"), DateText(oRecord.dLastGood)},
+        {QStringLiteral("badSince"), DateText(oRecord.dBadSince)},
+        {QStringLiteral("badInARow"), oRecord.iBadInARow},
+        {QStringLiteral("cause"), CycleOutcomeName(oRecord.eCause)},
+        {QStringLiteral("broken"), oRecord.bBroken},
+        {QStringLiteral("announcedBroken"), oRecord.bAnnouncedBroken},
+    };
+}
+
+PluginHealthRecord FromJson(const QJsonObject& oJson)
+{
+    PluginHealthRecord oRecord;
+    const QJsonArray cRecent = oJson.value(QStringLiteral("recent")).toArray();
+    // Only the newest ones are kept, whatever the file holds.
+    for (qsizetype i = std::max<qsizetype>(0, cRecent.size() - PluginHealth::kRecentResults);
+         i < cRecent.size(); ++i) {
+        const QJsonArray oPair = cRecent.at(i).toArray();
+        const std::optional<CycleOutcome> eOutcome = CycleOutcomeFromName(oPair.at(1).toString());
+        const QDateTime dWhen = DateOf(oPair.at(0));
+        if (eOutcome && dWhen.isValid())
+            oRecord.cRecent.append({dWhen, *eOutcome});
+    }
+    oRecord.dLastGood = DateOf(oJson.value(QStringLiteral("lastGood")));
+    oRecord.dBadSince = DateOf(oJson.value(QStringLiteral("badSince")));
+    oRecord.iBadInARow = std::max(0, oJson.value(QStringLiteral("badInARow")).toInt());
+    oRecord.eCause = CycleOutcomeFromName(oJson.value(QStringLiteral("cause")).toString())
+                         .value_or(CycleOutcome::Ok);
+    oRecord.bBroken = oJson.value(QStringLiteral("broken")).toBool();
+    oRecord.bAnnouncedBroken = oJson.value(QStringLiteral("announcedBroken")).toBool();
+    return oRecord;
+}
+
+} // namespace
+
+HealthRules HealthRules::FromSettings()
+{
+    const modConfiguration::Settings& settings = modConfiguration::Current();
+    return {settings.HealthEnabled, settings.HealthBadChecks, settings.HealthMinutes};
+}
+
+void PluginHealth::Load(const QString& sNewFile)
+{
+    sFile = sNewFile;
+    cRecords.clear();
+    bDirty = false;
+    bStateChanged = false;
+    dLastSave = {};
+
+    QFile oFile(sFile);
+    if (!oFile.exists())
+        return;
+    QByteArray cData;
+    bool bDamaged = oFile.size() > kMaxFileBytes || !oFile.open(QIODevice::ReadOnly);
+    if (!bDamaged)
+        cData = oFile.read(kMaxFileBytes + 1);
+    oFile.close();
+    QJsonParseError oError{};
+    const QJsonDocument oDocument = bDamaged ? QJsonDocument() : QJsonDocument::fromJson(cData, &oError);
+    const QJsonObject oRoot = oDocument.object();
+    bDamaged = bDamaged || oError.error != QJsonParseError::NoError || !oDocument.isObject() ||
+               oRoot.value(QStringLiteral("format")).toInt() != kFormat;
+    if (bDamaged) {
+        // Kept for a look, out of the way of the next save.
+        DebugLog(u"The plugin health file is damaged and starts afresh: " + sFile);
+        const QString sAside = sFile + u".damaged";
+        QFile::remove(sAside);
+        QFile::rename(sFile, sAside);
+        return;
+    }
+    const QJsonObject oPlugins = oRoot.value(QStringLiteral("plugins")).toObject();
+    for (auto it = oPlugins.begin(); it != oPlugins.end(); ++it)
+        cRecords.insert(it.key(), FromJson(it.value().toObject()));
+}
+
+bool PluginHealth::Save()
+{
+    if (sFile.isEmpty() || !bDirty)
+        return true;
+    QJsonObject oPlugins;
+    for (auto it = cRecords.cbegin(); it != cRecords.cend(); ++it)
+        oPlugins.insert(it.key(), ToJson(it.value()));
+    const QJsonObject oRoot{{QStringLiteral("format"), kFormat}, {QStringLiteral("plugins"), oPlugins}};
+
+    QDir().mkpath(QFileInfo(sFile).path());
+    // Written aside and put in place in one step: a program killed while it
+    // writes leaves the previous file whole.
+    QSaveFile oFile(sFile);
+    if (!oFile.open(QIODevice::WriteOnly) || oFile.write(QJsonDocument(oRoot).toJson(QJsonDocument::Compact)) < 0 ||
+        !oFile.commit()) {
+        DebugLog(u"Unable to save the plugin health file: " + sFile);
+        return false;
+    }
+    bDirty = false;
+    bStateChanged = false;
+    return true;
+}
+
+bool PluginHealth::SaveIfDue(const QDateTime& dNow)
+{
+    if (!bDirty)
+        return true;
+    if (!bStateChanged && dLastSave.isValid() && dLastSave.secsTo(dNow) < kSaveEverySeconds &&
+        dLastSave <= dNow)
+        return true;
+    dLastSave = dNow;
+    return Save();
+}
+
+QString PluginHealth::KeyOf(const QString& sPluginFile)
+{
+    return QFileInfo(sPluginFile).fileName();
+}
+
+bool PluginHealth::IsBad(CycleOutcome eOutcome)
+{
+    return eOutcome == CycleOutcome::Unreachable || eOutcome == CycleOutcome::Failed ||
+           eOutcome == CycleOutcome::NotFound;
+}
+
+PluginHealth::Change PluginHealth::Record(const QString& sKey, CycleOutcome eOutcome, const QDateTime& dNow,
+                                          const HealthRules& rules)
+{
+    if (eOutcome == CycleOutcome::NotRun || sKey.isEmpty())
+        return Change::None;
+    PluginHealthRecord& oRecord = cRecords[sKey];
+    bDirty = true;
+    oRecord.cRecent.append({dNow, eOutcome});
+    if (oRecord.cRecent.size() > kRecentResults)
+        oRecord.cRecent.removeFirst();
+
+    if (!IsBad(eOutcome)) {
+        oRecord.dLastGood = dNow;
+        oRecord.dBadSince = {};
+        oRecord.iBadInARow = 0;
+        if (!oRecord.bBroken)
+            return Change::None;
+        oRecord.bBroken = false;
+        bStateChanged = true;
+        return Change::Recovered;
+    }
+
+    if (oRecord.iBadInARow == 0)
+        oRecord.dBadSince = dNow;
+    oRecord.iBadInARow = std::min(oRecord.iBadInARow + 1, 1'000'000);
+    oRecord.eCause = eOutcome;
+    if (oRecord.bBroken || !rules.bEnabled || oRecord.iBadInARow < rules.iBadChecks)
+        return Change::None;
+    // A plugin that never worked is measured from its first bad check.
+    const QDateTime dSince = oRecord.dLastGood.isValid() ? oRecord.dLastGood : oRecord.dBadSince;
+    if (dSince.secsTo(dNow) < qint64(rules.iMinutes) * 60)
+        return Change::None;
+    oRecord.bBroken = true;
+    bStateChanged = true;
+    return Change::Broke;
+}
+
+void PluginHealth::ApplyRules(const HealthRules& rules)
+{
+    if (rules.bEnabled)
+        return;
+    for (PluginHealthRecord& oRecord : cRecords) {
+        if (oRecord.bBroken || oRecord.bAnnouncedBroken) {
+            oRecord.bBroken = false;
+            oRecord.bAnnouncedBroken = false;
+            bDirty = true;
+            bStateChanged = true;
+        }
+    }
+}
+
+const PluginHealthRecord* PluginHealth::Find(const QString& sKey) const
+{
+    const auto it = cRecords.constFind(sKey);
+    return it == cRecords.cend() ? nullptr : &*it;
+}
+
+bool PluginHealth::IsBroken(const QString& sKey) const
+{
+    const PluginHealthRecord* pRecord = Find(sKey);
+    return pRecord && pRecord->bBroken;
+}
+
+int PluginHealth::BrokenCount() const
+{
+    int iCount = 0;
+    for (const PluginHealthRecord& oRecord : cRecords)
+        iCount += oRecord.bBroken ? 1 : 0;
+    return iCount;
+}
+
+void PluginHealth::Forget(const QString& sKey)
+{
+    if (cRecords.remove(sKey)) {
+        bDirty = true;
+        bStateChanged = true;
+    }
+}
+
+void PluginHealth::KeepOnly(const QStringList& cKeys)
+{
+    const QSet<QString> cKeep(cKeys.cbegin(), cKeys.cend());
+    for (auto it = cRecords.begin(); it != cRecords.end();) {
+        if (cKeep.contains(it.key())) {
+            ++it;
+        } else {
+            it = cRecords.erase(it);
+            bDirty = true;
+            bStateChanged = true;
+        }
+    }
+}
+
+QStringList PluginHealth::PendingAnnouncements() const
+{
+    QStringList cKeys;
+    for (auto it = cRecords.cbegin(); it != cRecords.cend(); ++it) {
+        if (it->bBroken != it->bAnnouncedBroken)
+            cKeys.append(it.key());
+    }
+    cKeys.sort();
+    return cKeys;
+}
+
+void PluginHealth::MarkAnnounced(const QString& sKey)
+{
+    const auto it = cRecords.find(sKey);
+    if (it == cRecords.end() || it->bAnnouncedBroken == it->bBroken)
+        return;
+    it->bAnnouncedBroken = it->bBroken;
+    bDirty = true;
+    bStateChanged = true;
+}
+
+QString PluginHealth::OutcomeText(CycleOutcome eOutcome)
+{
+    switch (eOutcome) {
+    case CycleOutcome::Ok:
+        return QStringLiteral("Works");
+    case CycleOutcome::Unreachable:
+        return QStringLiteral("Site unreachable");
+    case CycleOutcome::Failed:
+        return QStringLiteral("Download failed");
+    case CycleOutcome::NotFound:
+        return QStringLiteral("No item found on the page");
+    case CycleOutcome::SomeNotFound:
+        return QStringLiteral("Some items not found");
+    case CycleOutcome::NotRun:
+        break;
+    }
+    return {};
+}
+
+QString PluginHealth::CauseText(CycleOutcome eOutcome)
+{
+    switch (eOutcome) {
+    case CycleOutcome::Unreachable:
+        return QStringLiteral("the site cannot be reached");
+    case CycleOutcome::Failed:
+        return QStringLiteral("the page cannot be downloaded");
+    case CycleOutcome::NotFound:
+        return QStringLiteral("its items are no longer on the page");
+    default:
+        return QStringLiteral("it does not work");
+    }
+}
+
+QString PluginHealth::MomentText(const QDateTime& dMoment)
+{
+    return QLocale::system().toString(dMoment, QLocale::ShortFormat);
+}
+
+QString PluginHealth::BrokenMessage(const QString& sTitle, const PluginHealthRecord& oRecord)
+{
+    return sTitle + u" stopped working: " + CauseText(oRecord.eCause) + u" since " +
+           MomentText(oRecord.dBadSince);
+}
+
+QString PluginHealth::RecoveredMessage(const QString& sTitle)
+{
+    return sTitle + u" works again";
+}
+
+QString PluginHealth::ToolTip(const PluginHealthRecord& oRecord)
+{
+    const QString sLastGood = oRecord.dLastGood.isValid()
+                                  ? u"Last worked: " + MomentText(oRecord.dLastGood)
+                                  : QStringLiteral("It has not worked since it was activated.");
+    return u"Not working: " + CauseText(oRecord.eCause) + u" since " + MomentText(oRecord.dBadSince) + u'\n' +
+           sLastGood;
+}
