@@ -223,6 +223,7 @@ void HttpTransfer::OnReplyFinished()
     const QNetworkReply::NetworkError eError = pDone->error();
     const QVariant status = pDone->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int iStatus = status.toInt();
+    oResult.iStatus = iStatus;
 
     if (eError == QNetworkReply::NoError && IsRedirectStatus(iStatus) && pDone->hasRawHeader("Location")) {
         QUrl oNext =

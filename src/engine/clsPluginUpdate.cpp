@@ -159,7 +159,9 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
     for (int iPosition = 0; size_t(iPosition) < cItems.size(); ++iPosition)
         ProcessItem(iPosition, DataElementAt(cItems, iPosition), sPage);
 
-    if (oResult.bFailed)
+    // An error page is processed as the page, as ever, but the site did not
+    // give the page the plugin watches.
+    if (oResult.bFailed || oResult.iStatus >= 400)
         eOutcome = CycleOutcome::Failed;
     else if (iItemsNotFound == 0)
         eOutcome = CycleOutcome::Ok;

@@ -159,6 +159,7 @@ HttpResult PageFromBytes(HttpBytesResult oBytes)
         oResult.sPageText = NormalizeLineBreaks(DecodePageText(oBytes.body, oBytes.contentType));
     oResult.bUnreachable = oBytes.bUnreachable;
     oResult.bFailed = oBytes.bFailed;
+    oResult.iStatus = oBytes.iStatus;
     return oResult;
 }
 

@@ -29,6 +29,7 @@ struct HttpResult {
     QString sPageText;         // line breaks as CR LF; empty when unreachable, partial when failed
     bool bUnreachable = false; // time-out, name not resolved, host, network or connection unreachable
     bool bFailed = false; // any other transfer failure, a body over kMaxBodyBytes, or not an http(s) address
+    int iStatus = 0;      // the HTTP status of the answer, 0 when none came
 };
 
 struct HttpBytesResult {
@@ -36,6 +37,7 @@ struct HttpBytesResult {
     QByteArray contentType; // the Content-Type header as sent
     bool bUnreachable = false;
     bool bFailed = false;
+    int iStatus = 0;
 };
 
 // "Orvane/1.0.171 (from https://orvane.example/)"

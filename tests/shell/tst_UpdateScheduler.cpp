@@ -1,5 +1,6 @@
 #include "DebugLog.h"
 #include "EngineFixture.h"
+#include "PluginHealth.h"
 #include "PluginLibrary.h"
 #include "PluginTreeView.h"
 #include "TestHttpServer.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
@@ -232,6 +234,30 @@ QStringList StickyFlags(const RecordingView& oView)
     for (int i = 0; i < int(oView.cAlerts.size()); ++i)
         cFlags << (oView.Alert(i)->bSticky ? QStringLiteral("sticky") : QStringLiteral("popup"));
     return cFlags;
+}
+
+// The alerts of a pass that the program itself made about a plugin's health.
+QStringList HealthAlerts(const RecordingView& oView, size_t iFrom = 0)
+{
+    QStringList cTexts;
+    for (size_t i = iFrom; i < oView.cAlerts.size(); ++i) {
+        const auto* pAlert = dynamic_cast<const AlertRecord*>(oView.cAlerts[i].get());
+        if (pAlert && pAlert->cItems.size() == 1 && pAlert->cItems.first().sDescription == u"Health")
+            cTexts << pAlert->cItems.first().sText;
+    }
+    return cTexts;
+}
+
+// How many alerts of the plugin's own items ("Error" for a time-out) a pass showed.
+int ItemAlerts(const RecordingView& oView, const QString& sDescription, size_t iFrom = 0)
+{
+    int iCount = 0;
+    for (size_t i = iFrom; i < oView.cAlerts.size(); ++i) {
+        const auto* pAlert = dynamic_cast<const AlertRecord*>(oView.cAlerts[i].get());
+        for (const AlertRecord::Item& oItem : pAlert->cItems)
+            iCount += oItem.sDescription == sDescription ? 1 : 0;
+    }
+    return iCount;
 }
 
 } // namespace
@@ -921,6 +947,184 @@ private slots:
         QCOMPARE(cStatus, QList<bool>({true, true, false, false, true, true}));
         QCOMPARE(cIdleLog, QStringList({QStringLiteral("Entering idle mode"),
                                         QStringLiteral("Coming out of idle mode")}));
+    }
+
+    // A plugin breaks after three bad checks in a row and an hour without a
+    // good one, and the user hears of it once; it is told once again when it
+    // works again. A plugin's own time-out alerts go on as before.
+    void healthBreaksOnceAndRecoversOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("site gone") << QStringLiteral("unreachable") << QStringLiteral("the site cannot be reached");
+        QTest::newRow("server error") << QStringLiteral("failed") << QStringLiteral("the page cannot be downloaded");
+        QTest::newRow("markers vanished")
+            << QStringLiteral("not-found") << QStringLiteral("its items are no longer on the page");
+    }
+    void healthBreaksOnceAndRecoversOnce()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, cause);
+        TestHttpServer oSite;
+        QVERIFY(oSite.Listen());
+        const quint16 iPort = oSite.Port();
+        oSite.SetPage("/p", "<b>1</b>");
+        SchedulerFixture s;
+        const qint16 iShop = s.Add(QStringLiteral("Shop"), oSite.Url(QStringLiteral("/p")));
+        const qint16 iWatch = s.Add(QStringLiteral("Watch"), oSite.Url(QStringLiteral("/p")), false,
+                                    QStringLiteral("<alertTimeout/>"));
+        QVERIFY(iShop && iWatch);
+        const QDateTime dStart = s.f.dNow;
+
+        auto breakSite = [&] {
+            if (how == u"unreachable")
+                oSite.Close();
+            else if (how == u"failed")
+                oSite.Route("/p", [](const TestHttpServer::Request&) {
+                    TestHttpServer::Response oResponse;
+                    oResponse.status = 500;
+                    oResponse.body = "<b>1</b>";
+                    return oResponse;
+                });
+            else
+                oSite.SetPage("/p", "<html>moved</html>");
+        };
+        auto runAt = [&](int iMinutes) {
+            s.f.dNow = dStart.addSecs(iMinutes * 60);
+            s.oScheduler.Update(true, 0);
+        };
+
+        runAt(0);
+        breakSite();
+        for (const int iMinutes : {10, 20, 30})
+            runAt(iMinutes);
+        // Three bad checks, but within the hour.
+        QVERIFY(HealthAlerts(s.oView).isEmpty());
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("Leaf"));
+        QCOMPARE(s.oView.iBrokenShown, 0);
+
+        const size_t iBefore = s.oView.cAlerts.size();
+        runAt(70);
+        const QString sSince = PluginHealth::MomentText(dStart.addSecs(600));
+        QCOMPARE(HealthAlerts(s.oView, iBefore),
+                 QStringList({u"Acme - Shop stopped working: " + cause + u" since " + sSince,
+                              u"Acme - Watch stopped working: " + cause + u" since " + sSince}));
+        const auto* pAlert = dynamic_cast<const AlertRecord*>(s.oView.cAlerts.back().get());
+        QCOMPARE(pAlert->iPluginID, iWatch);
+        QCOMPARE(pAlert->sTitle, QStringLiteral("Acme - Watch"));
+        QCOMPARE(pAlert->sGoURL, QStringLiteral("http://127.0.0.1:%1/p").arg(iPort));
+        QVERIFY(pAlert->DoNotCountAsDisplayedAlert);
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafBroken"));
+        QCOMPARE(s.Node(iShop)->sToolTip,
+                 u"Not working: " + cause + u" since " + sSince + u"\nLast worked: " +
+                     PluginHealth::MomentText(dStart));
+        QCOMPARE(s.oView.iBrokenShown, 2);
+
+        // Nothing more while it stays broken; the time-out alerts go on.
+        const size_t iBroken = s.oView.cAlerts.size();
+        for (const int iMinutes : {80, 90, 100})
+            runAt(iMinutes);
+        QVERIFY(HealthAlerts(s.oView, iBroken).isEmpty());
+        QCOMPARE(ItemAlerts(s.oView, QStringLiteral("Error"), iBroken), how == u"unreachable" ? 3 : 0);
+        QCOMPARE(ItemAlerts(s.oView, QStringLiteral("Error")), how == u"unreachable" ? 7 : 0);
+
+        if (how == u"unreachable")
+            QVERIFY(oSite.Listen(iPort));
+        oSite.SetPage("/p", "<b>2</b>");
+        const size_t iFixed = s.oView.cAlerts.size();
+        runAt(110);
+        runAt(120);
+        QCOMPARE(HealthAlerts(s.oView, iFixed),
+                 QStringList({QStringLiteral("Acme - Shop works again"), QStringLiteral("Acme - Watch works again")}));
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("Leaf"));
+        QCOMPARE(s.Node(iShop)->sToolTip, QString());
+        QCOMPARE(s.oView.iBrokenShown, 0);
+    }
+
+    // While the user is Away the program's health alerts wait, and come at
+    // the first pass back Here; a plugin that broke and recovered meanwhile
+    // has nothing to tell.
+    void healthAlertsWaitWhileAway()
+    {
+        TestHttpServer oSite;
+        QVERIFY(oSite.Listen());
+        const quint16 iPort = oSite.Port();
+        SchedulerFixture s;
+        const qint16 iShop = s.Add(QStringLiteral("Shop"), oSite.Url(QStringLiteral("/p")));
+        const qint16 iBrief = s.Add(QStringLiteral("Brief"), Url("/a"));
+        QVERIFY(iShop && iBrief);
+        const QDateTime dStart = s.f.dNow;
+        auto runAt = [&](int iMinutes) {
+            s.f.dNow = dStart.addSecs(iMinutes * 60);
+            s.oScheduler.Update(true, 0);
+        };
+
+        s.oScheduler.SetMyStatus(false);
+        oSite.SetPage("/p", "<b>1</b>");
+        runAt(0);
+        oSite.Close();
+        oServer.SetPage("/a", "gone");
+        for (const int iMinutes : {30, 60, 90})
+            runAt(iMinutes);
+        QVERIFY(HealthAlerts(s.oView).isEmpty());
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafBroken"));
+        QCOMPARE(s.Node(iBrief)->sPicture, QStringLiteral("LeafBroken"));
+        oServer.SetPage("/a", "<b>1</b>");
+        runAt(100);
+        QCOMPARE(s.Node(iBrief)->sPicture, QStringLiteral("Leaf"));
+        QVERIFY(HealthAlerts(s.oView).isEmpty());
+
+        // Back Here: the tick's pass tells what is still to be told, once.
+        s.oScheduler.SetMyStatus(true);
+        s.f.dNow = dStart.addSecs(101 * 60);
+        s.oScheduler.Tick();
+        QCOMPARE(HealthAlerts(s.oView), QStringList({u"Acme - Shop stopped working: the site cannot be reached since " +
+                                                     PluginHealth::MomentText(dStart.addSecs(1800))}));
+        s.oScheduler.Tick();
+        QCOMPARE(HealthAlerts(s.oView).size(), 1);
+        QVERIFY(oSite.Listen(iPort));
+    }
+
+    // The health is kept across a restart: a broken plugin is shown broken
+    // at once and not announced again; its recovery still is.
+    void healthSurvivesARestart()
+    {
+        TestHttpServer oSite;
+        QVERIFY(oSite.Listen());
+        const quint16 iPort = oSite.Port();
+        oSite.SetPage("/p", "<b>1</b>");
+        QDateTime dNow;
+        {
+            SchedulerFixture s;
+            QVERIFY(s.Add(QStringLiteral("Shop"), oSite.Url(QStringLiteral("/p"))));
+            s.oLibrary.LoadAllPlugins();
+            const QDateTime dStart = s.f.dNow;
+            s.oScheduler.Update(true, 0);
+            oSite.Close();
+            for (const int iMinutes : {30, 60, 90}) {
+                s.f.dNow = dStart.addSecs(iMinutes * 60);
+                s.oScheduler.Update(true, 0);
+            }
+            QCOMPARE(HealthAlerts(s.oView).size(), 1);
+            dNow = s.f.dNow;
+        }
+        QVERIFY(QFileInfo::exists(modConfiguration::GetHealthFile()));
+
+        SchedulerFixture s;
+        s.f.dNow = dNow.addSecs(1800);
+        s.oLibrary.LoadAllPlugins();
+        QCOMPARE(s.oLibrary.ActivePlugins.size(), size_t(1));
+        const qint16 iShop = s.oLibrary.ActivePlugins.front()->iPluginID;
+        s.oScheduler.SetMyUpdateStyle(modConfiguration::kStyleMixed);
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafBroken"));
+        QCOMPARE(s.oView.iBrokenShown, 1);
+        s.oScheduler.Update(true, 0);
+        QVERIFY(HealthAlerts(s.oView).isEmpty());
+
+        QVERIFY(oSite.Listen(iPort));
+        s.f.dNow = s.f.dNow.addSecs(1800);
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(HealthAlerts(s.oView), QStringList({QStringLiteral("Acme - Shop works again")}));
     }
 };
 

@@ -24,9 +24,14 @@ TestHttpServer::~TestHttpServer()
     }
 }
 
-bool TestHttpServer::Listen()
+bool TestHttpServer::Listen(quint16 iPort)
 {
-    return oServer.listen(QHostAddress::LocalHost, 0);
+    return oServer.listen(QHostAddress::LocalHost, iPort);
+}
+
+void TestHttpServer::Close()
+{
+    oServer.close();
 }
 
 QString TestHttpServer::Url(const QString& sPathAndQuery) const

@@ -50,7 +50,10 @@ public:
     explicit TestHttpServer(QObject* parent = nullptr);
     ~TestHttpServer() override;
 
-    bool Listen();
+    // On a free port, or on the given one (to come back after Close).
+    bool Listen(quint16 iPort = 0);
+    // Stops listening: connections to the port are refused until it listens again.
+    void Close();
     quint16 Port() const { return oServer.serverPort(); }
     // "http://127.0.0.1:port" + sPathAndQuery
     QString Url(const QString& sPathAndQuery) const;
