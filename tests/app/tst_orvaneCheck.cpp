@@ -105,6 +105,66 @@ private slots:
                     .isValid());
     }
 
+    // How the check went, in JSON and in words: the same outcomes the
+    // program's plugin health is made of.
+    void reportsTheResult_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ok") << QStringLiteral("/ok") << QString() << QStringLiteral("ok")
+                            << QStringLiteral("No update\n");
+        QTest::newRow("some items missing") << QStringLiteral("/some") << QString() << QStringLiteral("ok")
+                                            << QStringLiteral("No update\n");
+        QTest::newRow("no item found") << QStringLiteral("/moved") << QString() << QStringLiteral("not-found")
+                                       << QStringLiteral("No update\n");
+        QTest::newRow("error status") << QStringLiteral("/error") << QString() << QStringLiteral("failed")
+                                      << QStringLiteral("Failed\n");
+        QTest::newRow("unreachable") << QStringLiteral("closed") << QString() << QStringLiteral("unreachable")
+                                     << QStringLiteral("Unreachable\n");
+        // A plugin that asks for time-out alerts still gets its alert.
+        QTest::newRow("unreachable with a time-out alert")
+            << QStringLiteral("closed") << QStringLiteral("<alertTimeout/>") << QStringLiteral("unreachable")
+            << QStringLiteral("Acme - Stock price\nError: Host not found\n");
+    }
+    void reportsTheResult()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, extra);
+        QFETCH(QString, result);
+        QFETCH(QString, text);
+        oServer.SetPage("/ok", "<b>1</b><i>2</i>");
+        oServer.SetPage("/some", "<b>1</b>");
+        oServer.SetPage("/moved", "<html>moved</html>");
+        oServer.Route("/error", [](const TestHttpServer::Request&) {
+            TestHttpServer::Response oResponse;
+            oResponse.status = 404;
+            oResponse.body = "<b>1</b><i>2</i>";
+            return oResponse;
+        });
+        QString sUrl;
+        if (path == u"closed") {
+            TestHttpServer oClosed;
+            QVERIFY(oClosed.Listen());
+            sUrl = oClosed.Url(QStringLiteral("/p"));
+        } else {
+            sUrl = oServer.Url(path);
+        }
+        const QString sItems =
+            ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"), QString()) +
+            ItemXml(QStringLiteral("Name"), QStringLiteral("<i>"), QStringLiteral("</i>"), QString());
+        const QString sPath = dir.filePath(QStringLiteral("result-%1.orv").arg(QString::fromLatin1(QTest::currentDataTag())));
+        WritePlugin(sPath, PluginXml(sUrl, sItems, extra));
+
+        const Run oText = Check({sPath});
+        QVERIFY(text.endsWith(u'\n'));
+        QVERIFY2(oText.sOut.startsWith(text), qPrintable(oText.sOut));
+        const Run oJson = Check({QStringLiteral("--json"), sPath});
+        const QJsonObject oObject = QJsonDocument::fromJson(oJson.sOut.toUtf8()).object();
+        QCOMPARE(oObject.value(QStringLiteral("result")).toString(), result);
+    }
+
     // A file that is no plugin is reported with the reason, also when it is
     // nested deeper than any walk over it could go.
     void notAPlugin_data()

@@ -93,7 +93,15 @@ struct CheckOutcome {
     QString sGoURL;
     bool bLogoChanged = false;
     QDateTime dNextUpdate;
+    CycleOutcome eResult = CycleOutcome::NotRun;
 };
+
+// The check's result as a script reads it: a page with only some of its
+// items is a page that works.
+QString ResultName(CycleOutcome eResult)
+{
+    return eResult == CycleOutcome::SomeNotFound ? CycleOutcomeName(CycleOutcome::Ok) : CycleOutcomeName(eResult);
+}
 
 // A plugin file of the command line, loaded before any check so that every
 // page can be fetched ahead.
@@ -128,6 +136,7 @@ CheckOutcome CheckPlugin(clsPlugin& oPlugin, bool bLoaded, int iUpdateStyle)
         pForm->Ok();
         oResult = oPlugin.Update(true, oOutcome.bSticky);
     }
+    oOutcome.eResult = oResult.eOutcome;
     if (auto* pAlert = dynamic_cast<AlertRecord*>(oResult.oAlertWindow.get())) {
         oOutcome.bAlert = true;
         oOutcome.sTitle = pAlert->sTitle;
@@ -171,6 +180,11 @@ int main(int argc, char* argv[])
             "The pages are fetched side by side, as the program fetches them: at most %2 at a\n"
             "time to one site and %3 in all (the program's MaxRequestsPerSite and MaxRequests\n"
             "settings); each file is still checked and printed in the order given.\n"
+            "\n"
+            "With --json, \"result\" says how the check went: \"ok\", \"unreachable\" (no answer),\n"
+            "\"failed\" (an error answer or a page that could not be processed) or \"not-found\"\n"
+            "(none of the plugin's items is on the page). Without it, a check that shows no alert\n"
+            "prints \"Unreachable\", \"Failed\" or \"No update\".\n"
             "\n"
             "Exit status: 0 no alert, 1 at least one alert, 2 a file could not be loaded.")
             .arg(sImagesFolder)
@@ -273,6 +287,7 @@ int main(int argc, char* argv[])
                                               {QStringLiteral("value"), oItem.sText},
                                               {QStringLiteral("position"), oItem.iPosition}});
                 oJson.insert(QStringLiteral("title"), oOutcome.sTitle);
+                oJson.insert(QStringLiteral("result"), ResultName(oOutcome.eResult));
                 oJson.insert(QStringLiteral("alert"), oOutcome.bAlert);
                 oJson.insert(QStringLiteral("sticky"), oOutcome.bSticky);
                 oJson.insert(QStringLiteral("items"), cItems);
@@ -289,7 +304,9 @@ int main(int argc, char* argv[])
         if (!oOutcome.bLoaded) {
             err << sFile << ": not a valid plugin\n" << oOutcome.sLoadError << '\n';
         } else if (!oOutcome.bAlert) {
-            out << "No update\n";
+            out << (oOutcome.eResult == CycleOutcome::Unreachable ? "Unreachable\n"
+                    : oOutcome.eResult == CycleOutcome::Failed    ? "Failed\n"
+                                                                  : "No update\n");
         } else {
             out << oOutcome.sTitle << '\n';
             for (const AlertRecord::Item& oItem : oOutcome.cItems)
