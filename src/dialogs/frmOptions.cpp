@@ -23,9 +23,10 @@ namespace {
 
 // The window's inside, in twips.
 constexpr int kWidthTwips = 6420;
-constexpr int kHeightTwips = 5220;
+constexpr int kHeightTwips = 6540;
 // Where the gradient behind the buttons begins.
-constexpr int kGradientTopTwips = 4560;
+constexpr int kGradientTopTwips = 5880;
+constexpr int kButtonTop = 6000;
 
 constexpr int kLineHeight = 255;
 constexpr int kBoxHeight = 300;
@@ -58,21 +59,20 @@ QString PlainNumber(const QString& sText)
     return QString::number(dValue, 'g', 15);
 }
 
-// The history size the box's text asks for, within the sizes the history takes.
-qint32 HistorySize(const QString& sText)
+// A box's number within the range its setting takes.
+qint32 InRange(const QString& sText, qint32 lMin, qint32 lMax)
 {
-    return std::clamp(ToSetting(LeadingNumber(sText)), modConfiguration::kMinHistorySize,
-                      modConfiguration::kMaxHistorySize);
+    return std::clamp(ToSetting(LeadingNumber(sText)), lMin, lMax);
 }
 
-// What the history size box shows once the user leaves it: the number it
-// begins with, or the nearest size the history takes.
-QString PlainHistorySize(const QString& sText)
+// What a box with a range shows once the user leaves it: the number it
+// begins with, or the nearest one the setting takes.
+QString PlainInRange(const QString& sText, qint32 lMin, qint32 lMax)
 {
     const double dValue = LeadingNumber(sText);
-    if (dValue >= modConfiguration::kMinHistorySize && dValue <= modConfiguration::kMaxHistorySize)
+    if (dValue >= lMin && dValue <= lMax)
         return PlainNumber(sText);
-    return QString::number(HistorySize(sText));
+    return QString::number(InRange(sText, lMin, lMax));
 }
 
 void PlaceTwips(QWidget* pWidget, int lLeft, int lTop, int lWidth, int lHeight)
@@ -185,13 +185,31 @@ void frmOptions::BuildWindow()
     lblIdleMinutes = makeLabel("lblIdleMinutes", QStringLiteral("minutes"), false);
     PlaceToMargin(lblIdleMinutes, 5280, 3990);
 
+    lblHealth = makeLabel("lblHealth", QStringLiteral("Plugin health"), true);
+    PlaceToMargin(lblHealth, 120, 4440);
+    chkHealth = makeCheck("chkHealth", QStringLiteral("&Tell me when a plugin stops working"));
+    PlaceToMargin(chkHealth, 360, 4800);
+    connect(chkHealth, &QCheckBox::toggled, this, &frmOptions::HealthToggled);
+    lblHealthChecks =
+        makeLabel("lblHealthChecks", QStringLiteral("Failed checks in a row before it counts as broken:"), false);
+    PlaceTwips(lblHealthChecks, 600, 5130, 5040 - 60 - 600, kLineHeight);
+    txtHealthChecks = makeNumberBox("txtHealthChecks");
+    PlaceTwips(txtHealthChecks, 5040, 5100, kBoxWidth, kBoxHeight);
+    lblHealthChecks->setBuddy(txtHealthChecks);
+    lblHealthMinutes =
+        makeLabel("lblHealthMinutes", QStringLiteral("And at least this many minutes since it last worked:"), false);
+    PlaceTwips(lblHealthMinutes, 600, 5490, 5040 - 60 - 600, kLineHeight);
+    txtHealthMinutes = makeNumberBox("txtHealthMinutes");
+    PlaceTwips(txtHealthMinutes, 5040, 5460, kBoxWidth, kBoxHeight);
+    lblHealthMinutes->setBuddy(txtHealthMinutes);
+
     cmdOK = makeButton("cmdOK", QStringLiteral("&Ok"));
-    PlaceTwips(cmdOK, 3240, 4680, kButtonWidth, kButtonHeight);
+    PlaceTwips(cmdOK, 3240, kButtonTop, kButtonWidth, kButtonHeight);
     cmdOK->setDefault(true);
     cmdCancel = makeButton("cmdCancel", QStringLiteral("&Cancel"));
-    PlaceTwips(cmdCancel, 4200, 4680, kButtonWidth, kButtonHeight);
+    PlaceTwips(cmdCancel, 4200, kButtonTop, kButtonWidth, kButtonHeight);
     cmdApply = makeButton("cmdApply", QStringLiteral("&Apply"));
-    PlaceTwips(cmdApply, 5280, 4680, kButtonWidth, kButtonHeight);
+    PlaceTwips(cmdApply, 5280, kButtonTop, kButtonWidth, kButtonHeight);
     cmdApply->setEnabled(true);
     // Only Ok reacts to Enter; Escape closes as Cancel does.
     cmdCancel->setAutoDefault(false);
@@ -202,7 +220,7 @@ void frmOptions::BuildWindow()
         connect(pCheck, &QCheckBox::toggled, this, &frmOptions::Changed);
     for (QRadioButton* pOption : optUpdateStyle)
         connect(pOption, &QRadioButton::toggled, this, &frmOptions::Changed);
-    for (QLineEdit* pBox : {txtHistorySize, txtIdleMinutes})
+    for (QLineEdit* pBox : {txtHistorySize, txtIdleMinutes, txtHealthChecks, txtHealthMinutes})
         connect(pBox, &QLineEdit::textChanged, this, &frmOptions::Changed);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::Ok);
@@ -238,6 +256,11 @@ void frmOptions::FillOptions()
     txtIdleMinutes->setText(QString::number(bIdle ? settings.IdleSeconds / 60 : 0));
 
     chkStartWhenWindowsStarts->setCheckState(BoolToCheckValue(modConfiguration::IsAutostartEnabled()));
+
+    chkHealth->setCheckState(BoolToCheckValue(settings.HealthEnabled));
+    txtHealthChecks->setText(QString::number(settings.HealthBadChecks));
+    txtHealthMinutes->setText(QString::number(settings.HealthMinutes));
+    HealthToggled(settings.HealthEnabled);
 }
 
 void frmOptions::ApplyOptions()
@@ -245,7 +268,8 @@ void frmOptions::ApplyOptions()
     modConfiguration::Settings& settings = modConfiguration::Current();
 
     settings.HistoryEnabled = CheckValueToBool(chkHistoryTrack->checkState());
-    settings.PendingHistorySize = HistorySize(txtHistorySize->text());
+    settings.PendingHistorySize =
+        InRange(txtHistorySize->text(), modConfiguration::kMinHistorySize, modConfiguration::kMaxHistorySize);
     settings.PendingHistoryStyle = CheckValueToBool(chkHistoryStyle->checkState())
                                        ? modConfiguration::kHistoryOpenPage
                                        : modConfiguration::kHistoryShowAgain;
@@ -257,6 +281,10 @@ void frmOptions::ApplyOptions()
     settings.IdleSeconds = CheckValueToBool(chkIdleMinutes->checkState())
                                ? ToSetting(LeadingNumber(txtIdleMinutes->text()) * 60.0)
                                : 0;
+    settings.HealthEnabled = CheckValueToBool(chkHealth->checkState());
+    settings.HealthBadChecks = InRange(txtHealthChecks->text(), modConfiguration::kMinHealthBadChecks,
+                                       modConfiguration::kMaxHealthBadChecks);
+    settings.HealthMinutes = InRange(txtHealthMinutes->text(), 0, modConfiguration::kMaxHealthMinutes);
 
     modConfiguration::ApplyConfiguration();
     modConfiguration::SaveConfiguration();
@@ -271,6 +299,13 @@ void frmOptions::Changed()
 void frmOptions::IdleToggled(bool bChecked)
 {
     txtIdleMinutes->setEnabled(bChecked);
+}
+
+void frmOptions::HealthToggled(bool bChecked)
+{
+    for (QWidget* pPart : std::initializer_list<QWidget*>{lblHealthChecks, txtHealthChecks, lblHealthMinutes,
+                                                          txtHealthMinutes})
+        pPart->setEnabled(bChecked);
 }
 
 void frmOptions::Apply()
@@ -302,10 +337,20 @@ void frmOptions::paintEvent(QPaintEvent* pEvent)
 
 bool frmOptions::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::FocusOut && (pWatched == txtHistorySize || pWatched == txtIdleMinutes)) {
+    if (pEvent->type() == QEvent::FocusOut &&
+        (pWatched == txtHistorySize || pWatched == txtIdleMinutes || pWatched == txtHealthChecks ||
+         pWatched == txtHealthMinutes)) {
         auto* pBox = static_cast<QLineEdit*>(pWatched);
-        const QString sPlain =
-            pBox == txtHistorySize ? PlainHistorySize(pBox->text()) : PlainNumber(pBox->text());
+        QString sPlain;
+        if (pBox == txtHistorySize)
+            sPlain = PlainInRange(pBox->text(), modConfiguration::kMinHistorySize, modConfiguration::kMaxHistorySize);
+        else if (pBox == txtHealthChecks)
+            sPlain = PlainInRange(pBox->text(), modConfiguration::kMinHealthBadChecks,
+                                  modConfiguration::kMaxHealthBadChecks);
+        else if (pBox == txtHealthMinutes)
+            sPlain = PlainInRange(pBox->text(), 0, modConfiguration::kMaxHealthMinutes);
+        else
+            sPlain = PlainNumber(pBox->text());
         if (sPlain != pBox->text())
             pBox->setText(sPlain);
     }

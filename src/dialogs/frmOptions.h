@@ -1,8 +1,8 @@
 #pragma once
 
 // The options dialog: history tracking and size, the update style, start at
-// log-on, saving alert content and the idle time after which the user counts
-// as away. It shows the settings in effect (and the history values that wait
+// log-on, saving alert content, the idle time after which the user counts
+// as away, and when a plugin that stopped working is reported. It shows the settings in effect (and the history values that wait
 // for the next start) and puts changes into effect with "Apply" or "Ok".
 
 #include <QDialog>
@@ -36,6 +36,7 @@ private:
     void BuildWindow();
     void Changed();
     void IdleToggled(bool bChecked);
+    void HealthToggled(bool bChecked);
     void Apply();
     void Ok();
 
@@ -55,6 +56,12 @@ private:
     QCheckBox* chkIdleMinutes = nullptr;
     QLineEdit* txtIdleMinutes = nullptr;
     QLabel* lblIdleMinutes = nullptr;
+    QLabel* lblHealth = nullptr;
+    QCheckBox* chkHealth = nullptr;
+    QLabel* lblHealthChecks = nullptr;
+    QLineEdit* txtHealthChecks = nullptr;
+    QLabel* lblHealthMinutes = nullptr;
+    QLineEdit* txtHealthMinutes = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdApply = nullptr;

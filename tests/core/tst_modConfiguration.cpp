@@ -37,6 +37,9 @@ const Values kCustom = {
     {QStringLiteral("WindowH"), 4000},
     {QStringLiteral("MaxRequestsPerSite"), 3},
     {QStringLiteral("MaxRequests"), 8},
+    {QStringLiteral("HealthEnabled"), 0},
+    {QStringLiteral("HealthBadChecks"), 5},
+    {QStringLiteral("HealthMinutes"), 120},
 };
 
 const Values kDefaults = {
@@ -55,6 +58,9 @@ const Values kDefaults = {
     {QStringLiteral("WindowH"), 0},
     {QStringLiteral("MaxRequestsPerSite"), 2},
     {QStringLiteral("MaxRequests"), 32},
+    {QStringLiteral("HealthEnabled"), 1},
+    {QStringLiteral("HealthBadChecks"), 3},
+    {QStringLiteral("HealthMinutes"), 60},
 };
 
 class RecordingHost : public ConfigurationHost {
@@ -156,6 +162,8 @@ private slots:
     void load();
     void requestLimits_data();
     void requestLimits();
+    void healthSettings_data();
+    void healthSettings();
     void statusSave_data();
     void statusSave();
     void withoutHostEverythingStaysInMemory();
@@ -226,6 +234,9 @@ Values tst_modConfiguration::Effective() const
         {QStringLiteral("WindowH"), s.WindowH},
         {QStringLiteral("MaxRequestsPerSite"), s.MaxRequestsPerSite},
         {QStringLiteral("MaxRequests"), s.MaxRequests},
+        {QStringLiteral("HealthEnabled"), s.HealthEnabled},
+        {QStringLiteral("HealthBadChecks"), s.HealthBadChecks},
+        {QStringLiteral("HealthMinutes"), s.HealthMinutes},
     };
 }
 
@@ -375,6 +386,53 @@ void tst_modConfiguration::requestLimits()
     QVERIFY(m_messages.isEmpty());
 }
 
+// The plugin health settings came after the others: a file without them
+// keeps every other value, and they fall back and are stored as a group.
+void tst_modConfiguration::healthSettings_data()
+{
+    QTest::addColumn<QVariant>("checks"); // invalid: missing
+    QTest::addColumn<QVariant>("minutes");
+    QTest::addColumn<qint32>("expectedChecks");
+    QTest::addColumn<qint32>("expectedMinutes");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("stored") << QVariant(5) << QVariant(120) << 5 << 120 << true;
+    QTest::newRow("minutes missing") << QVariant(5) << QVariant() << 3 << 60 << false;
+    QTest::newRow("checks not a number") << QVariant(QStringLiteral("many")) << QVariant(120) << 3 << 60 << false;
+    QTest::newRow("0 checks") << QVariant(0) << QVariant(0) << 1 << 0 << true;
+    QTest::newRow("beyond the ranges") << QVariant(1000) << QVariant(99999999) << 100 << 43200 << true;
+    QTest::newRow("negative minutes") << QVariant(2) << QVariant(-5) << 2 << 0 << true;
+}
+
+void tst_modConfiguration::healthSettings()
+{
+    QFETCH(QVariant, checks);
+    QFETCH(QVariant, minutes);
+    QFETCH(qint32, expectedChecks);
+    QFETCH(qint32, expectedMinutes);
+    QFETCH(bool, stored);
+
+    QMap<QString, QVariant> seed;
+    for (auto it = kCustom.cbegin(); it != kCustom.cend(); ++it)
+        seed.insert(it.key(), *it);
+    seed[QStringLiteral("HealthBadChecks")] = checks;
+    seed[QStringLiteral("HealthMinutes")] = minutes;
+    Seed(seed);
+
+    LoadConfiguration();
+    Values expected = kCustom;
+    expected[QStringLiteral("HealthEnabled")] = stored ? 0 : 1;
+    expected[QStringLiteral("HealthBadChecks")] = expectedChecks;
+    expected[QStringLiteral("HealthMinutes")] = expectedMinutes;
+    QCOMPARE(Effective(), expected);
+    if (!stored) {
+        QCOMPARE(ReadConfigValue(QStringLiteral("HealthEnabled")), 1);
+        QCOMPARE(ReadConfigValue(QStringLiteral("HealthBadChecks")), 3);
+        QCOMPARE(ReadConfigValue(QStringLiteral("HealthMinutes")), 60);
+    }
+    QVERIFY(m_messages.isEmpty());
+}
+
 void tst_modConfiguration::statusSave_data()
 {
     QTest::addColumn<qint32>("storedBefore");
@@ -406,7 +464,7 @@ void tst_modConfiguration::statusSave()
 
     const QMap<QString, QString> stored = StoredText();
     QCOMPARE(stored.value(QStringLiteral("Status")), storedAfter);
-    QCOMPARE(stored.size(), 15);
+    QCOMPARE(stored.size(), 18);
 }
 
 void tst_modConfiguration::withoutHostEverythingStaysInMemory()
@@ -498,7 +556,7 @@ void tst_modConfiguration::failedWritesShowMessage()
     for (const char* pName : {"WindowX", "WindowY", "WindowW", "WindowH"})
         expected[QString::fromLatin1(pName)] = -1;
     QCOMPARE(Effective(), expected);
-    QCOMPARE(m_messages, QStringList(15, kSaveFailed));
+    QCOMPARE(m_messages, QStringList(18, kSaveFailed));
 
     // Once the store works again, nothing of the failed writes turns up.
     QDir(ConfPath()).removeRecursively();

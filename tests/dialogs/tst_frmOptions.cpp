@@ -117,6 +117,8 @@ private slots:
     void okAppliesAndCloses();
     void cancelKeepsWhatApplyDid();
     void applyIsEnabledByEveryChange();
+    void pluginHealth_data();
+    void pluginHealth();
     void leavingABoxKeepsTheNumberItBeginsWith_data();
     void leavingABoxKeepsTheNumberItBeginsWith();
     void unknownStyleSelectsNothingAndIsKept();
@@ -282,6 +284,59 @@ void tst_frmOptions::applyAndReopen()
     QCOMPARE(Check(pDialog, "chkIdleMinutes")->isChecked(), idleSeconds > 0);
     QCOMPARE(Box(pDialog, "txtIdleMinutes")->isEnabled(), idleSeconds > 0);
     QCOMPARE(Box(pDialog, "txtIdleMinutes")->text(), shownMinutes);
+}
+
+// The plugin health group: on by default with three checks and an hour;
+// numbers are held within what the settings take; off greys the numbers.
+void tst_frmOptions::pluginHealth_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("checks");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<int>("storedChecks");
+    QTest::addColumn<int>("storedMinutes");
+    QTest::newRow("defaults") << true << "3" << "60" << 3 << 60;
+    QTest::newRow("one check, no time") << true << "1" << "0" << 1 << 0;
+    QTest::newRow("off") << false << "4" << "90" << 4 << 90;
+    QTest::newRow("0 checks") << true << "0" << "60" << 1 << 60;
+    QTest::newRow("beyond the ranges") << true << "5000" << "99999999999" << 100 << 43200;
+    QTest::newRow("letters and a negative") << true << "x" << "-10" << 1 << 0;
+}
+
+void tst_frmOptions::pluginHealth()
+{
+    QFETCH(bool, on);
+    QFETCH(QString, checks);
+    QFETCH(QString, minutes);
+    QFETCH(int, storedChecks);
+    QFETCH(int, storedMinutes);
+
+    QPointer<frmOptions> pDialog = Open();
+    QVERIFY(Check(pDialog, "chkHealth")->isChecked());
+    QCOMPARE(Box(pDialog, "txtHealthChecks")->text(), QStringLiteral("3"));
+    QCOMPARE(Box(pDialog, "txtHealthMinutes")->text(), QStringLiteral("60"));
+    Click(Check(pDialog, "chkHealth"));
+    QVERIFY(!Box(pDialog, "txtHealthChecks")->isEnabled());
+    QVERIFY(!Box(pDialog, "txtHealthMinutes")->isEnabled());
+    if (on)
+        Click(Check(pDialog, "chkHealth"));
+    QCOMPARE(Box(pDialog, "txtHealthMinutes")->isEnabled(), on);
+    Box(pDialog, "txtHealthChecks")->setText(checks);
+    Box(pDialog, "txtHealthMinutes")->setText(minutes);
+    Click(Button(pDialog, "cmdApply"));
+
+    QCOMPARE(Current().HealthEnabled, on);
+    QCOMPARE(Current().HealthBadChecks, storedChecks);
+    QCOMPARE(Current().HealthMinutes, storedMinutes);
+    QCOMPARE(ReadConfigValue(QStringLiteral("HealthEnabled")), on ? 1 : 0);
+    QCOMPARE(ReadConfigValue(QStringLiteral("HealthBadChecks")), storedChecks);
+    QCOMPARE(ReadConfigValue(QStringLiteral("HealthMinutes")), storedMinutes);
+
+    pDialog = Reopen(pDialog);
+    QCOMPARE(Check(pDialog, "chkHealth")->isChecked(), on);
+    QCOMPARE(Box(pDialog, "txtHealthChecks")->isEnabled(), on);
+    QCOMPARE(Box(pDialog, "txtHealthChecks")->text(), QString::number(storedChecks));
+    QCOMPARE(Box(pDialog, "txtHealthMinutes")->text(), QString::number(storedMinutes));
 }
 
 void tst_frmOptions::okAppliesAndCloses_data()
@@ -507,7 +562,7 @@ void tst_frmOptions::failedSaveIsReportedAndStillInEffect()
     Click(Button(pDialog, "cmdApply"));
 
     // Once for each of the fifteen values and once for the autostart entry.
-    QCOMPARE(m_messages, QStringList(16, kSaveFailed));
+    QCOMPARE(m_messages, QStringList(19, kSaveFailed));
     QCOMPARE(Current().OrvaneStyle, int(kStyleSticky));
     QVERIFY(m_host.applied.contains(QStringLiteral("style 1")));
     QVERIFY(!Button(pDialog, "cmdApply")->isEnabled());
@@ -516,7 +571,7 @@ void tst_frmOptions::failedSaveIsReportedAndStillInEffect()
 void tst_frmOptions::captionsFitAndWindowIsCentred()
 {
     const QPointer<frmOptions> pDialog = Open();
-    QCOMPARE(pDialog->size(), QSize(TwipsToPixelsX(6420), TwipsToPixelsY(5220)));
+    QCOMPARE(pDialog->size(), QSize(TwipsToPixelsX(6420), TwipsToPixelsY(6540)));
     QCOMPARE(pDialog->minimumSize(), pDialog->maximumSize());
 
     // No caption is cut off by the width its control was given.
