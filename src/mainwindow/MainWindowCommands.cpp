@@ -3,6 +3,7 @@
 #include "PluginLibrary.h"
 #include "UpdateScheduler.h"
 #include "frmActivatePlugin.h"
+#include "frmPluginHealth.h"
 #include "frmRenameCopy.h"
 #include "modHttp.h"
 #include "modLoad.h"
@@ -65,6 +66,15 @@ void MainWindowCommands::EditProperties(qint16 iPluginID)
 {
     if (iPluginID != 0)
         oLibrary.EditPlugin(iPluginID);
+}
+
+void MainWindowCommands::CheckHealth(qint16 iPluginID)
+{
+    const clsPlugin* pPlugin = oLibrary.GetPluginByID(iPluginID);
+    if (!pPlugin)
+        return;
+    ShowPluginHealth(pPlugin->GetTitle(),
+                     oLibrary.Health().Find(PluginHealth::KeyOf(pPlugin->GetFilename())), &oOwner);
 }
 
 void MainWindowCommands::SetMyStatus(bool bHere)

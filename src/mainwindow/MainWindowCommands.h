@@ -25,6 +25,8 @@ public:
     void Duplicate(qint16 iPluginID);
     void Delete(qint16 iPluginID, const QString& sKey);
     void EditProperties(qint16 iPluginID);
+    // "Check health": the plugin's recent checks in a dialog of their own.
+    void CheckHealth(qint16 iPluginID);
     void SetMyStatus(bool bHere);
     void SetMyUpdateStyle(int iStyle);
     void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate);

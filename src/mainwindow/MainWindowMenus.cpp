@@ -99,6 +99,8 @@ void MainWindowMenus::BuildPluginMenus(QMainWindow& oWindow)
     mnuActive->setDefaultAction(pRunNow);
     mnuActive->addAction(QStringLiteral("&Open URL"), this,
                          [this] { oCommands.OpenURL(oTree.MenuPluginID(), {}); });
+    mnuActive->addAction(QStringLiteral("Check &health\u2026"), this,
+                         [this] { oCommands.CheckHealth(oTree.MenuPluginID()); });
     mnuActive->addSeparator();
     mnuActiveSticky = mnuActive->addAction(QStringLiteral("Sticky"), this, [this] {
         if (const qint16 iPluginID = oTree.MenuPluginID())

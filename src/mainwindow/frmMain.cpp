@@ -541,8 +541,10 @@ void frmMain::SetStatusText(const QString& sText)
 
 void frmMain::ShowBrokenPlugins(int iCount)
 {
-    lblBrokenPlugins->setText(iCount == 1 ? QStringLiteral("1 plugin not working")
-                                          : QStringLiteral("%1 plugins not working").arg(iCount));
+    // Short, for a narrow window; the tool tip says it in full.
+    lblBrokenPlugins->setText(QStringLiteral("%1 broken").arg(iCount));
+    lblBrokenPlugins->setToolTip(iCount == 1 ? QStringLiteral("1 plugin has stopped working")
+                                             : QStringLiteral("%1 plugins have stopped working").arg(iCount));
     lblBrokenPlugins->setVisible(iCount > 0);
 }
 

@@ -1,14 +1,19 @@
 #include "AlertFixture.h"
 #include "AlertItemsGrid.h"
 #include "AlertWindowMaker.h"
+#include "MainWindowCommands.h"
 #include "MessageBoxDriver.h"
 #include "PluginTreeWidget.h"
 #include "ScreenTwips.h"
+#include "TestHttpServer.h"
+#include "TreePictures.h"
+#include "WidgetShots.h"
 #include "TestIdleSources.h"
 #include "TrayCommands.h"
 #include "frmActivatePlugin.h"
 #include "frmMain.h"
 #include "frmOrvane.h"
+#include "frmPluginHealth.h"
 #include "frmStickyOrvane.h"
 #include "frmTray.h"
 #include "modConfiguration.h"
@@ -29,6 +34,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -96,6 +102,7 @@ private slots:
     void rightButtonOpensTheNodesMenu();
     void secondStickyAlertMovesIntoTheOpenWindow();
     void failedDeactivationShowsOneBox();
+    void brokenPluginShowsEverywhere();
 
 private:
     QString sActive;
@@ -550,6 +557,163 @@ void tst_frmMain::failedDeactivationShowsOneBox()
     oMain->Scheduler().Update(false, 0);
     QCOMPARE(oDriver.texts(), QStringList{u"Unable to deactivate plugin:\n" + sExpired});
     QVERIFY(QFile::exists(sExpired));
+}
+
+// A plugin that stops working shows it in every place at once: the tree's
+// picture and tool tip, the status line, one alert of the program's own in
+// the plugin's kind of window and in the tray history, and its health
+// dialog; its recovery is told once and clears them.
+void tst_frmMain::brokenPluginShowsEverywhere()
+{
+    TestHttpServer oSite;
+    QVERIFY(oSite.Listen());
+    const quint16 iPort = oSite.Port();
+    oSite.SetPage("/shop", "<html>shop</html>");
+    for (const QString& sName : QDir(sActive).entryList(QDir::Files))
+        QFile::remove(sActive + sName);
+    const QString sUrl = oSite.Url(QStringLiteral("/shop"));
+    WriteText(sActive + QStringLiteral("shop.orv"),
+              PluginText(QStringLiteral("Corner"), QStringLiteral("Shop"), false)
+                  .replace(QStringLiteral("http://127.0.0.1:9/page"), sUrl));
+    WriteText(sActive + QStringLiteral("pinned.orv"),
+              PluginText(QStringLiteral("Pinned"), QStringLiteral("Offers"), true)
+                  .replace(QStringLiteral("http://127.0.0.1:9/page"), sUrl));
+    modConfiguration::Settings& settings = modConfiguration::Current();
+    const auto restore = qScopeGuard([&settings] {
+        settings.HealthBadChecks = modConfiguration::kDefaultHealthBadChecks;
+        settings.HealthMinutes = modConfiguration::kDefaultHealthMinutes;
+    });
+
+    NoCommands oCommands;
+    frmTray oTray(oCommands);
+    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
+    oMain->SetTray(&oTray);
+    const auto oLetGo = qScopeGuard([this] { oMain.reset(); });
+    oMain->Load();
+    oTray.CreateHistory();
+    settings.HealthBadChecks = 2;
+    settings.HealthMinutes = 30;
+    QDateTime dNow(QDate(2026, 12, 13), QTime(9, 0, 0));
+    oMain->Context().Now = [&dNow] { return dNow; };
+    oMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
+
+    const qint16 iShop = oMain->Library().GetPluginByHealthKey(QStringLiteral("shop.orv"))->iPluginID;
+    QTreeWidgetItem* pShop = oMain->Tree()->FindNode(ActiveNodeKey(iShop));
+    auto* lblBroken = oMain->findChild<QLabel*>(QStringLiteral("lblBrokenPlugins"));
+    const auto picture = [](const QIcon& oIcon) { return oIcon.pixmap(16, 16).toImage(); };
+    const qint32 lDisplayedBefore = modConfiguration::GetAlertsDisplayed();
+
+    oMain->Scheduler().Update(true, 0);
+    oSite.Close();
+    dNow = dNow.addSecs(20 * 60);
+    oMain->Scheduler().Update(true, 0);
+    dNow = dNow.addSecs(20 * 60);
+    oMain->Scheduler().Update(true, 0);
+    QCOMPARE(picture(pShop->icon(0)), picture(TreePicture(QStringLiteral("LeafBroken"))));
+    QVERIFY(picture(TreePicture(QStringLiteral("LeafBroken"))) != picture(TreePicture(QStringLiteral("Leaf"))));
+    const QString sSince = PluginHealth::MomentText(QDateTime(QDate(2026, 12, 13), QTime(9, 20, 0)));
+    QCOMPARE(pShop->toolTip(0), u"Not working: the site cannot be reached since " + sSince +
+                                    u"\nLast worked: " +
+                                    PluginHealth::MomentText(QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0))));
+    QVERIFY(lblBroken->isVisible());
+    QCOMPARE(lblBroken->text(), QStringLiteral("2 broken"));
+    QCOMPARE(lblBroken->toolTip(), QStringLiteral("2 plugins have stopped working"));
+    QVERIFY(lblBroken->width() >= lblBroken->sizeHint().width());
+
+    // One popup for the plain plugin, one sticky window for the pinned one,
+    // both in the history, neither counted as a displayed alert.
+    const QString sShopBroken = u"Corner - Shop stopped working: the site cannot be reached since " + sSince;
+    frmOrvane* pPopup = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+            if (auto* pFound = qobject_cast<frmOrvane*>(pWindow); pFound && pFound->isVisible())
+                pPopup = pFound;
+        }
+        return pPopup != nullptr;
+    }());
+    QCOMPARE(pPopup->GetTitle(), QStringLiteral("Corner - Shop"));
+    QCOMPARE(pPopup->Items().size(), 1);
+    QCOMPARE(pPopup->Items().first().sDescription, QStringLiteral("Health"));
+    QCOMPARE(pPopup->Items().first().sText, sShopBroken);
+    QCOMPARE(pPopup->GetGoURL(), QStringLiteral("http://127.0.0.1:%1/shop").arg(iPort));
+    frmStickyOrvane* pSticky =
+        modOrvane::FindVisibleStickyWindow(oMain->Library().GetPluginByHealthKey(QStringLiteral("pinned.orv"))->iPluginID);
+    QVERIFY(pSticky);
+    QVERIFY(pSticky->Items().first().sText.startsWith(u"Pinned - Offers stopped working: "));
+    QStringList cHistory;
+    for (int i = 0; i < oTray.HistorySize(); ++i) {
+        if (const AlertWindowBase* pAlert = oTray.HistoryAlert(i); pAlert && !pAlert->Items().isEmpty())
+            cHistory << pAlert->Items().first().sText;
+    }
+    QVERIFY(cHistory.contains(sShopBroken));
+    QCOMPARE(modConfiguration::GetAlertsDisplayed(), lDisplayedBefore);
+
+    SaveScreenshot(oMain.get(), QStringLiteral("health-tree"));
+    SaveScreenshot(pPopup, QStringLiteral("health-stopped-working"));
+    const QRect oNode = oMain->Tree()->visualItemRect(pShop);
+    QToolTip::showText(oMain->Tree()->viewport()->mapToGlobal(oNode.center()), pShop->toolTip(0),
+                       oMain->Tree()->viewport());
+    QWidget* pTip = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+            if (pWindow->inherits("QTipLabel") && pWindow->isVisible())
+                pTip = pWindow;
+        }
+        return pTip != nullptr;
+    }());
+    SaveScreenshot(pTip, QStringLiteral("health-tool-tip"));
+    QToolTip::hideText();
+
+    // Nothing more while it stays broken.
+    modOrvane::CloseAllAlertWindows();
+    dNow = dNow.addSecs(20 * 60);
+    oMain->Scheduler().Update(true, 0);
+    int iOpen = 0;
+    for (QWidget* pWindow : QApplication::topLevelWidgets())
+        iOpen += qobject_cast<AlertWindowBase*>(pWindow) && pWindow->isVisible() ? 1 : 0;
+    QCOMPARE(iOpen, 0);
+
+    // "Check health..." on the plugin's menu: its recent checks, newest first.
+    QStringList cMenu;
+    for (const QAction* pAction : oMain->ActiveMenu()->actions())
+        cMenu << pAction->text();
+    QVERIFY(cMenu.contains(u"Check &health\u2026"));
+    oMain->Commands().CheckHealth(iShop);
+    frmPluginHealth* pHealth = nullptr;
+    for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+        if (auto* pFound = qobject_cast<frmPluginHealth*>(pWindow))
+            pHealth = pFound;
+    }
+    QVERIFY(pHealth);
+    QVERIFY(QTest::qWaitForWindowExposed(pHealth));
+    QCOMPARE(pHealth->findChild<QLabel*>(QStringLiteral("lblState"))->text(),
+             u"Not working: the site cannot be reached since " + sSince + u'.');
+    const auto* lstRecent = pHealth->findChild<QTreeWidget*>(QStringLiteral("lstRecent"));
+    QCOMPARE(lstRecent->topLevelItemCount(), 4);
+    QCOMPARE(lstRecent->topLevelItem(0)->text(1), QStringLiteral("Site unreachable"));
+    QCOMPARE(lstRecent->topLevelItem(3)->text(1), QStringLiteral("Works"));
+    SaveScreenshot(pHealth, QStringLiteral("health-dialog"));
+    pHealth->close();
+
+    // It works again: told once, and the tree and the status line clear.
+    QVERIFY(oSite.Listen(iPort));
+    dNow = dNow.addSecs(20 * 60);
+    oMain->Scheduler().Update(true, 0);
+    pPopup = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+            if (auto* pFound = qobject_cast<frmOrvane*>(pWindow); pFound && pFound->isVisible())
+                pPopup = pFound;
+        }
+        return pPopup != nullptr;
+    }());
+    QCOMPARE(pPopup->Items().first().sText, QStringLiteral("Corner - Shop works again"));
+    SaveScreenshot(pPopup, QStringLiteral("health-works-again"));
+    QCOMPARE(picture(pShop->icon(0)), picture(TreePicture(QStringLiteral("Leaf"))));
+    QCOMPARE(pShop->toolTip(0), QString());
+    QVERIFY(!lblBroken->isVisible());
+    QCOMPARE(modConfiguration::GetAlertsDisplayed(), lDisplayedBefore);
 }
 
 QTEST_MAIN(tst_frmMain)
