@@ -190,14 +190,14 @@ void frmOptions::BuildWindow()
     chkHealth = makeCheck("chkHealth", QStringLiteral("&Tell me when a plugin stops working"));
     PlaceToMargin(chkHealth, 360, 4800);
     connect(chkHealth, &QCheckBox::toggled, this, &frmOptions::HealthToggled);
-    lblHealthChecks =
-        makeLabel("lblHealthChecks", QStringLiteral("Failed checks in a row before it counts as broken:"), false);
+    lblHealthChecks = makeLabel("lblHealthChecks",
+                                QStringLiteral("Failed checks in a row before it counts as broken:"), false);
     PlaceTwips(lblHealthChecks, 600, 5130, 5040 - 60 - 600, kLineHeight);
     txtHealthChecks = makeNumberBox("txtHealthChecks");
     PlaceTwips(txtHealthChecks, 5040, 5100, kBoxWidth, kBoxHeight);
     lblHealthChecks->setBuddy(txtHealthChecks);
-    lblHealthMinutes =
-        makeLabel("lblHealthMinutes", QStringLiteral("And at least this many minutes since it last worked:"), false);
+    lblHealthMinutes = makeLabel(
+        "lblHealthMinutes", QStringLiteral("And at least this many minutes since it last worked:"), false);
     PlaceTwips(lblHealthMinutes, 600, 5490, 5040 - 60 - 600, kLineHeight);
     txtHealthMinutes = makeNumberBox("txtHealthMinutes");
     PlaceTwips(txtHealthMinutes, 5040, 5460, kBoxWidth, kBoxHeight);
@@ -337,13 +337,13 @@ void frmOptions::paintEvent(QPaintEvent* pEvent)
 
 bool frmOptions::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::FocusOut &&
-        (pWatched == txtHistorySize || pWatched == txtIdleMinutes || pWatched == txtHealthChecks ||
-         pWatched == txtHealthMinutes)) {
+    if (pEvent->type() == QEvent::FocusOut && (pWatched == txtHistorySize || pWatched == txtIdleMinutes ||
+                                               pWatched == txtHealthChecks || pWatched == txtHealthMinutes)) {
         auto* pBox = static_cast<QLineEdit*>(pWatched);
         QString sPlain;
         if (pBox == txtHistorySize)
-            sPlain = PlainInRange(pBox->text(), modConfiguration::kMinHistorySize, modConfiguration::kMaxHistorySize);
+            sPlain = PlainInRange(pBox->text(), modConfiguration::kMinHistorySize,
+                                  modConfiguration::kMaxHistorySize);
         else if (pBox == txtHealthChecks)
             sPlain = PlainInRange(pBox->text(), modConfiguration::kMinHealthBadChecks,
                                   modConfiguration::kMaxHealthBadChecks);

@@ -2,8 +2,8 @@
 
 // The options dialog: history tracking and size, the update style, start at
 // log-on, saving alert content, the idle time after which the user counts
-// as away, and when a plugin that stopped working is reported. It shows the settings in effect (and the history values that wait
-// for the next start) and puts changes into effect with "Apply" or "Ok".
+// as away, and when a plugin that stopped working is reported. It shows the settings in effect (and the
+// history values that wait for the next start) and puts changes into effect with "Apply" or "Ok".
 
 #include <QDialog>
 #include <array>

@@ -73,8 +73,8 @@ void MainWindowCommands::CheckHealth(qint16 iPluginID)
     const clsPlugin* pPlugin = oLibrary.GetPluginByID(iPluginID);
     if (!pPlugin)
         return;
-    ShowPluginHealth(pPlugin->GetTitle(),
-                     oLibrary.Health().Find(PluginHealth::KeyOf(pPlugin->GetFilename())), &oOwner);
+    ShowPluginHealth(pPlugin->GetTitle(), oLibrary.Health().Find(PluginHealth::KeyOf(pPlugin->GetFilename())),
+                     &oOwner);
 }
 
 void MainWindowCommands::SetMyStatus(bool bHere)

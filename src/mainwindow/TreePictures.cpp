@@ -79,7 +79,8 @@ void DrawBrokenLeaf(QPainter& oPainter)
 {
     DrawLeaf(oPainter, QColor(196, 186, 120), QColor(120, 105, 50));
     oPainter.setPen(QPen(QColor(120, 105, 50), 1.2));
-    oPainter.drawPolyline(QPolygonF({QPointF(7.0, 3.0), QPointF(8.5, 6.0), QPointF(6.5, 7.5), QPointF(8.0, 10.0)}));
+    oPainter.drawPolyline(
+        QPolygonF({QPointF(7.0, 3.0), QPointF(8.5, 6.0), QPointF(6.5, 7.5), QPointF(8.0, 10.0)}));
     oPainter.setPen(QPen(QColor(140, 0, 0), 1));
     oPainter.setBrush(QColor(215, 35, 35));
     oPainter.drawEllipse(QRectF(8.5, 8.5, 7.0, 7.0));

@@ -48,8 +48,9 @@ frmPluginHealth::frmPluginHealth(const QString& sTitle, const PluginHealthRecord
 
     QString sLastGood;
     if (pRecord)
-        sLastGood = pRecord->dLastGood.isValid() ? u"Last worked: " + PluginHealth::MomentText(pRecord->dLastGood)
-                                                 : QStringLiteral("It has not worked since it was activated.");
+        sLastGood = pRecord->dLastGood.isValid()
+                        ? u"Last worked: " + PluginHealth::MomentText(pRecord->dLastGood)
+                        : QStringLiteral("It has not worked since it was activated.");
     lblLastGood = new QLabel(sLastGood, this);
     lblLastGood->setObjectName(QStringLiteral("lblLastGood"));
     lblLastGood->setTextFormat(Qt::PlainText);

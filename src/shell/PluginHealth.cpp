@@ -62,8 +62,8 @@ PluginHealthRecord FromJson(const QJsonObject& oJson)
     oRecord.dLastGood = DateOf(oJson.value(QStringLiteral("lastGood")));
     oRecord.dBadSince = DateOf(oJson.value(QStringLiteral("badSince")));
     oRecord.iBadInARow = std::max(0, oJson.value(QStringLiteral("badInARow")).toInt());
-    oRecord.eCause = CycleOutcomeFromName(oJson.value(QStringLiteral("cause")).toString())
-                         .value_or(CycleOutcome::Ok);
+    oRecord.eCause =
+        CycleOutcomeFromName(oJson.value(QStringLiteral("cause")).toString()).value_or(CycleOutcome::Ok);
     oRecord.bBroken = oJson.value(QStringLiteral("broken")).toBool();
     oRecord.bAnnouncedBroken = oJson.value(QStringLiteral("announcedBroken")).toBool();
     return oRecord;
@@ -124,8 +124,8 @@ bool PluginHealth::Save()
     // Written aside and put in place in one step: a program killed while it
     // writes leaves the previous file whole.
     QSaveFile oFile(sFile);
-    if (!oFile.open(QIODevice::WriteOnly) || oFile.write(QJsonDocument(oRoot).toJson(QJsonDocument::Compact)) < 0 ||
-        !oFile.commit()) {
+    if (!oFile.open(QIODevice::WriteOnly) ||
+        oFile.write(QJsonDocument(oRoot).toJson(QJsonDocument::Compact)) < 0 || !oFile.commit()) {
         DebugLog(u"Unable to save the plugin health file: " + sFile);
         return false;
     }

@@ -70,7 +70,8 @@ public:
     static QString KeyOf(const QString& sPluginFile);
 
     // One check's outcome (NotRun is ignored) under the rules.
-    Change Record(const QString& sKey, CycleOutcome eOutcome, const QDateTime& dNow, const HealthRules& rules);
+    Change Record(const QString& sKey, CycleOutcome eOutcome, const QDateTime& dNow,
+                  const HealthRules& rules);
     // Nothing is broken while health is off, and nothing waits to be told.
     // Turned on again, plugins break anew by their results to come.
     void ApplyRules(const HealthRules& rules);

@@ -259,7 +259,8 @@ void UpdateScheduler::RecordHealth(qint16 iPluginID, const QString& sHealthKey, 
 {
     // The plugin may have gone with its file while its cycle let events run.
     const clsPlugin* pPlugin = oLibrary.GetPluginByID(iPluginID);
-    if (eOutcome == CycleOutcome::NotRun || !pPlugin || PluginHealth::KeyOf(pPlugin->GetFilename()) != sHealthKey)
+    if (eOutcome == CycleOutcome::NotRun || !pPlugin ||
+        PluginHealth::KeyOf(pPlugin->GetFilename()) != sHealthKey)
         return;
     PluginHealth& oHealth = oLibrary.Health();
     const PluginHealth::Change change =

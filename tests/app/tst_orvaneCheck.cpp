@@ -115,8 +115,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("ok") << QStringLiteral("/ok") << QString() << QStringLiteral("ok")
                             << QStringLiteral("No update\n");
-        QTest::newRow("some items missing") << QStringLiteral("/some") << QString() << QStringLiteral("ok")
-                                            << QStringLiteral("No update\n");
+        QTest::newRow("some items missing")
+            << QStringLiteral("/some") << QString() << QStringLiteral("ok") << QStringLiteral("No update\n");
         QTest::newRow("no item found") << QStringLiteral("/moved") << QString() << QStringLiteral("not-found")
                                        << QStringLiteral("No update\n");
         QTest::newRow("error status") << QStringLiteral("/error") << QString() << QStringLiteral("failed")
@@ -154,7 +154,8 @@ private slots:
         const QString sItems =
             ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"), QString()) +
             ItemXml(QStringLiteral("Name"), QStringLiteral("<i>"), QStringLiteral("</i>"), QString());
-        const QString sPath = dir.filePath(QStringLiteral("result-%1.orv").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QString sPath =
+            dir.filePath(QStringLiteral("result-%1.orv").arg(QString::fromLatin1(QTest::currentDataTag())));
         WritePlugin(sPath, PluginXml(sUrl, sItems, extra));
 
         const Run oText = Check({sPath});

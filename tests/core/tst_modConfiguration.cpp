@@ -398,7 +398,8 @@ void tst_modConfiguration::healthSettings_data()
 
     QTest::newRow("stored") << QVariant(5) << QVariant(120) << 5 << 120 << true;
     QTest::newRow("minutes missing") << QVariant(5) << QVariant() << 3 << 60 << false;
-    QTest::newRow("checks not a number") << QVariant(QStringLiteral("many")) << QVariant(120) << 3 << 60 << false;
+    QTest::newRow("checks not a number")
+        << QVariant(QStringLiteral("many")) << QVariant(120) << 3 << 60 << false;
     QTest::newRow("0 checks") << QVariant(0) << QVariant(0) << 1 << 0 << true;
     QTest::newRow("beyond the ranges") << QVariant(1000) << QVariant(99999999) << 100 << 43200 << true;
     QTest::newRow("negative minutes") << QVariant(2) << QVariant(-5) << 2 << 0 << true;

@@ -295,12 +295,18 @@ void tst_frmOptions::pluginHealth_data()
     QTest::addColumn<QString>("minutes");
     QTest::addColumn<int>("storedChecks");
     QTest::addColumn<int>("storedMinutes");
-    QTest::newRow("defaults") << true << "3" << "60" << 3 << 60;
-    QTest::newRow("one check, no time") << true << "1" << "0" << 1 << 0;
-    QTest::newRow("off") << false << "4" << "90" << 4 << 90;
-    QTest::newRow("0 checks") << true << "0" << "60" << 1 << 60;
-    QTest::newRow("beyond the ranges") << true << "5000" << "99999999999" << 100 << 43200;
-    QTest::newRow("letters and a negative") << true << "x" << "-10" << 1 << 0;
+    QTest::newRow("defaults") << true << "3"
+                              << "60" << 3 << 60;
+    QTest::newRow("one check, no time") << true << "1"
+                                        << "0" << 1 << 0;
+    QTest::newRow("off") << false << "4"
+                         << "90" << 4 << 90;
+    QTest::newRow("0 checks") << true << "0"
+                              << "60" << 1 << 60;
+    QTest::newRow("beyond the ranges") << true << "5000"
+                                       << "99999999999" << 100 << 43200;
+    QTest::newRow("letters and a negative") << true << "x"
+                                            << "-10" << 1 << 0;
 }
 
 void tst_frmOptions::pluginHealth()

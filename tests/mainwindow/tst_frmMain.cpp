@@ -6,10 +6,10 @@
 #include "PluginTreeWidget.h"
 #include "ScreenTwips.h"
 #include "TestHttpServer.h"
-#include "TreePictures.h"
-#include "WidgetShots.h"
 #include "TestIdleSources.h"
 #include "TrayCommands.h"
+#include "TreePictures.h"
+#include "WidgetShots.h"
 #include "frmActivatePlugin.h"
 #include "frmMain.h"
 #include "frmOrvane.h"
@@ -590,6 +590,8 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     oMain->SetTray(&oTray);
     const auto oLetGo = qScopeGuard([this] { oMain.reset(); });
     oMain->Load();
+    // Alerts are shown only while the user is Here, whatever a test before stored.
+    oMain->Scheduler().SetMyStatus(true);
     oTray.CreateHistory();
     settings.HealthBadChecks = 2;
     settings.HealthMinutes = 30;
@@ -611,7 +613,8 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     dNow = dNow.addSecs(20 * 60);
     oMain->Scheduler().Update(true, 0);
     QCOMPARE(picture(pShop->icon(0)), picture(TreePicture(QStringLiteral("LeafBroken"))));
-    QVERIFY(picture(TreePicture(QStringLiteral("LeafBroken"))) != picture(TreePicture(QStringLiteral("Leaf"))));
+    QVERIFY(picture(TreePicture(QStringLiteral("LeafBroken"))) !=
+            picture(TreePicture(QStringLiteral("Leaf"))));
     const QString sSince = PluginHealth::MomentText(QDateTime(QDate(2026, 12, 13), QTime(9, 20, 0)));
     QCOMPARE(pShop->toolTip(0), u"Not working: the site cannot be reached since " + sSince +
                                     u"\nLast worked: " +
@@ -637,8 +640,8 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     QCOMPARE(pPopup->Items().first().sDescription, QStringLiteral("Health"));
     QCOMPARE(pPopup->Items().first().sText, sShopBroken);
     QCOMPARE(pPopup->GetGoURL(), QStringLiteral("http://127.0.0.1:%1/shop").arg(iPort));
-    frmStickyOrvane* pSticky =
-        modOrvane::FindVisibleStickyWindow(oMain->Library().GetPluginByHealthKey(QStringLiteral("pinned.orv"))->iPluginID);
+    frmStickyOrvane* pSticky = modOrvane::FindVisibleStickyWindow(
+        oMain->Library().GetPluginByHealthKey(QStringLiteral("pinned.orv"))->iPluginID);
     QVERIFY(pSticky);
     QVERIFY(pSticky->Items().first().sText.startsWith(u"Pinned - Offers stopped working: "));
     QStringList cHistory;

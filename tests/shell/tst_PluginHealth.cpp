@@ -48,8 +48,8 @@ int RunWriter(const QString& sFile)
         // Enough plugins that a write takes a while.
         for (int i = 0; i < 2000; ++i)
             oHealth.Record(QStringLiteral("plugin %1.orv").arg(i), CycleOutcome::Ok, dNow, {});
-        oHealth.Record(QStringLiteral("round.orv"),
-                       iRound % 2 ? CycleOutcome::Unreachable : CycleOutcome::Ok, dNow, {});
+        oHealth.Record(QStringLiteral("round.orv"), iRound % 2 ? CycleOutcome::Unreachable : CycleOutcome::Ok,
+                       dNow, {});
         dNow = dNow.addSecs(60);
         if (!oHealth.Save())
             return 1;
@@ -72,17 +72,21 @@ private slots:
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("changes");
         QTest::newRow("three within the hour, then past it")
-            << true << 3 << 60 << "0o 10u 20u 30u 70u 80u 90n 100o 110o" << "----B--R-";
-        QTest::newRow("an hour but two checks")
-            << true << 3 << 60 << "0o 70u 140u 210o" << "----";
-        QTest::newRow("never worked: from the first bad check")
-            << true << 3 << 60 << "0u 30u 59u 60u" << "---B";
+            << true << 3 << 60 << "0o 10u 20u 30u 70u 80u 90n 100o 110o"
+            << "----B--R-";
+        QTest::newRow("an hour but two checks") << true << 3 << 60 << "0o 70u 140u 210o"
+                                                << "----";
+        QTest::newRow("never worked: from the first bad check") << true << 3 << 60 << "0u 30u 59u 60u"
+                                                                << "---B";
         QTest::newRow("a good check starts the count again")
-            << true << 3 << 60 << "0o 10u 20u 30o 100u 110u 120u" << "------B";
-        QTest::newRow("some items missing is not bad")
-            << true << 3 << 60 << "0o 70f 80s 90f 100f 110f 140f" << "------B";
-        QTest::newRow("one bad check, no time") << true << 1 << 0 << "0o 1f 2f 3o 4n" << "-B-RB";
-        QTest::newRow("health off") << false << 1 << 0 << "0o 1u 2u 3o" << "----";
+            << true << 3 << 60 << "0o 10u 20u 30o 100u 110u 120u"
+            << "------B";
+        QTest::newRow("some items missing is not bad") << true << 3 << 60 << "0o 70f 80s 90f 100f 110f 140f"
+                                                       << "------B";
+        QTest::newRow("one bad check, no time") << true << 1 << 0 << "0o 1f 2f 3o 4n"
+                                                << "-B-RB";
+        QTest::newRow("health off") << false << 1 << 0 << "0o 1u 2u 3o"
+                                    << "----";
     }
     void rules()
     {
@@ -102,7 +106,8 @@ private slots:
                                                                     : u'-';
         }
         QCOMPARE(sChanges, changes);
-        QCOMPARE(oHealth.IsBroken(QStringLiteral("p.orv")), sChanges.lastIndexOf(u'B') > sChanges.lastIndexOf(u'R'));
+        QCOMPARE(oHealth.IsBroken(QStringLiteral("p.orv")),
+                 sChanges.lastIndexOf(u'B') > sChanges.lastIndexOf(u'R'));
     }
 
     // What the user was told is kept: a broken plugin waits to be announced
@@ -139,8 +144,9 @@ private slots:
         PluginHealth oHealth;
         oHealth.Load(sFile);
         const HealthRules rules{true, 1, 0};
-        const QList<CycleOutcome> cOutcomes{CycleOutcome::Ok, CycleOutcome::SomeNotFound, CycleOutcome::NotFound,
-                                            CycleOutcome::Failed, CycleOutcome::Unreachable};
+        const QList<CycleOutcome> cOutcomes{CycleOutcome::Ok, CycleOutcome::SomeNotFound,
+                                            CycleOutcome::NotFound, CycleOutcome::Failed,
+                                            CycleOutcome::Unreachable};
         for (int i = 0; i < 13; ++i)
             oHealth.Record(sOdd, cOutcomes.at(i % 5), kStart.addSecs(i * 3600), rules);
         oHealth.MarkAnnounced(sOdd);
@@ -225,7 +231,8 @@ private slots:
             QVERIFY2(!QFileInfo::exists(sFile + QStringLiteral(".damaged")), "the file was damaged");
             QVERIFY(oRead.Find(QStringLiteral("round.orv")));
             QVERIFY(oRead.Find(QStringLiteral("plugin 1999.orv")));
-            QCOMPARE(QDir(oDir.path()).entryList(QDir::Files), QStringList({QStringLiteral("PluginHealth.json")}));
+            QCOMPARE(QDir(oDir.path()).entryList(QDir::Files),
+                     QStringList({QStringLiteral("PluginHealth.json")}));
         }
     }
 };

@@ -956,8 +956,10 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("site gone") << QStringLiteral("unreachable") << QStringLiteral("the site cannot be reached");
-        QTest::newRow("server error") << QStringLiteral("failed") << QStringLiteral("the page cannot be downloaded");
+        QTest::newRow("site gone") << QStringLiteral("unreachable")
+                                   << QStringLiteral("the site cannot be reached");
+        QTest::newRow("server error")
+            << QStringLiteral("failed") << QStringLiteral("the page cannot be downloaded");
         QTest::newRow("markers vanished")
             << QStringLiteral("not-found") << QStringLiteral("its items are no longer on the page");
     }
@@ -1015,9 +1017,8 @@ private slots:
         QCOMPARE(pAlert->sGoURL, QStringLiteral("http://127.0.0.1:%1/p").arg(iPort));
         QVERIFY(pAlert->DoNotCountAsDisplayedAlert);
         QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafBroken"));
-        QCOMPARE(s.Node(iShop)->sToolTip,
-                 u"Not working: " + cause + u" since " + sSince + u"\nLast worked: " +
-                     PluginHealth::MomentText(dStart));
+        QCOMPARE(s.Node(iShop)->sToolTip, u"Not working: " + cause + u" since " + sSince +
+                                              u"\nLast worked: " + PluginHealth::MomentText(dStart));
         QCOMPARE(s.oView.iBrokenShown, 2);
 
         // Nothing more while it stays broken; the time-out alerts go on.
@@ -1034,8 +1035,8 @@ private slots:
         const size_t iFixed = s.oView.cAlerts.size();
         runAt(110);
         runAt(120);
-        QCOMPARE(HealthAlerts(s.oView, iFixed),
-                 QStringList({QStringLiteral("Acme - Shop works again"), QStringLiteral("Acme - Watch works again")}));
+        QCOMPARE(HealthAlerts(s.oView, iFixed), QStringList({QStringLiteral("Acme - Shop works again"),
+                                                             QStringLiteral("Acme - Watch works again")}));
         QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("Leaf"));
         QCOMPARE(s.Node(iShop)->sToolTip, QString());
         QCOMPARE(s.oView.iBrokenShown, 0);
@@ -1078,8 +1079,9 @@ private slots:
         s.oScheduler.SetMyStatus(true);
         s.f.dNow = dStart.addSecs(101 * 60);
         s.oScheduler.Tick();
-        QCOMPARE(HealthAlerts(s.oView), QStringList({u"Acme - Shop stopped working: the site cannot be reached since " +
-                                                     PluginHealth::MomentText(dStart.addSecs(1800))}));
+        QCOMPARE(HealthAlerts(s.oView),
+                 QStringList({u"Acme - Shop stopped working: the site cannot be reached since " +
+                              PluginHealth::MomentText(dStart.addSecs(1800))}));
         s.oScheduler.Tick();
         QCOMPARE(HealthAlerts(s.oView).size(), 1);
         QVERIFY(oSite.Listen(iPort));

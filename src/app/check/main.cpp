@@ -100,7 +100,8 @@ struct CheckOutcome {
 // items is a page that works.
 QString ResultName(CycleOutcome eResult)
 {
-    return eResult == CycleOutcome::SomeNotFound ? CycleOutcomeName(CycleOutcome::Ok) : CycleOutcomeName(eResult);
+    return eResult == CycleOutcome::SomeNotFound ? CycleOutcomeName(CycleOutcome::Ok)
+                                                 : CycleOutcomeName(eResult);
 }
 
 // A plugin file of the command line, loaded before any check so that every
