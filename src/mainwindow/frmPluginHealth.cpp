@@ -46,11 +46,7 @@ frmPluginHealth::frmPluginHealth(const QString& sTitle, const PluginHealthRecord
     lblState->setWordWrap(true);
     PlaceToMargin(lblState, 480, 2 * kLineHeight);
 
-    QString sLastGood;
-    if (pRecord)
-        sLastGood = pRecord->dLastGood.isValid()
-                        ? u"Last worked: " + PluginHealth::MomentText(pRecord->dLastGood)
-                        : QStringLiteral("It has not worked since it was activated.");
+    const QString sLastGood = pRecord ? PluginHealth::LastWorkedText(*pRecord) : QString();
     lblLastGood = new QLabel(sLastGood, this);
     lblLastGood->setObjectName(QStringLiteral("lblLastGood"));
     lblLastGood->setTextFormat(Qt::PlainText);

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kFormat = 1;
+// Counted no further: the rules never ask for more.
+constexpr int kMostBadInARow = 1'000'000;
 
 QString DateText(const QDateTime& dMoment)
 {
@@ -61,7 +63,7 @@ PluginHealthRecord FromJson(const QJsonObject& oJson)
     }
     oRecord.dLastGood = DateOf(oJson.value(QStringLiteral("lastGood")));
     oRecord.dBadSince = DateOf(oJson.value(QStringLiteral("badSince")));
-    oRecord.iBadInARow = std::max(0, oJson.value(QStringLiteral("badInARow")).toInt());
+    oRecord.iBadInARow = std::clamp(oJson.value(QStringLiteral("badInARow")).toInt(), 0, kMostBadInARow);
     oRecord.eCause =
         CycleOutcomeFromName(oJson.value(QStringLiteral("cause")).toString()).value_or(CycleOutcome::Ok);
     oRecord.bBroken = oJson.value(QStringLiteral("broken")).toBool();
@@ -178,9 +180,9 @@ PluginHealth::Change PluginHealth::Record(const QString& sKey, CycleOutcome eOut
         return Change::Recovered;
     }
 
-    if (oRecord.iBadInARow == 0)
+    if (oRecord.iBadInARow == 0 || !oRecord.dBadSince.isValid())
         oRecord.dBadSince = dNow;
-    oRecord.iBadInARow = std::min(oRecord.iBadInARow + 1, 1'000'000);
+    oRecord.iBadInARow = std::min(oRecord.iBadInARow, kMostBadInARow - 1) + 1;
     oRecord.eCause = eOutcome;
     if (oRecord.bBroken || !rules.bEnabled || oRecord.iBadInARow < rules.iBadChecks)
         return Change::None;
@@ -319,11 +321,14 @@ QString PluginHealth::RecoveredMessage(const QString& sTitle)
     return sTitle + u" works again";
 }
 
+QString PluginHealth::LastWorkedText(const PluginHealthRecord& oRecord)
+{
+    return oRecord.dLastGood.isValid() ? u"Last worked: " + MomentText(oRecord.dLastGood)
+                                       : QStringLiteral("It has not worked since it was activated.");
+}
+
 QString PluginHealth::ToolTip(const PluginHealthRecord& oRecord)
 {
-    const QString sLastGood = oRecord.dLastGood.isValid()
-                                  ? u"Last worked: " + MomentText(oRecord.dLastGood)
-                                  : QStringLiteral("It has not worked since it was activated.");
     return u"Not working: " + CauseText(oRecord.eCause) + u" since " + MomentText(oRecord.dBadSince) + u'\n' +
-           sLastGood;
+           LastWorkedText(oRecord);
 }

@@ -9,6 +9,7 @@
 // the plugin's file in the active folder; the plugin files stay as they are.
 
 #include "CycleOutcome.h"
+#include "modConfiguration.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,8 +19,8 @@
 
 struct HealthRules {
     bool bEnabled = true;
-    int iBadChecks = 3;
-    int iMinutes = 60;
+    int iBadChecks = modConfiguration::kDefaultHealthBadChecks;
+    int iMinutes = modConfiguration::kDefaultHealthMinutes;
     // The rules the user chose in the options.
     static HealthRules FromSettings();
 };
@@ -90,6 +91,8 @@ public:
     static QString CauseText(CycleOutcome eOutcome);
     static QString BrokenMessage(const QString& sTitle, const PluginHealthRecord& oRecord);
     static QString RecoveredMessage(const QString& sTitle);
+    // "Last worked: ..." or that it never has.
+    static QString LastWorkedText(const PluginHealthRecord& oRecord);
     // The broken plugin's node: its cause and its last good check.
     static QString ToolTip(const PluginHealthRecord& oRecord);
     static QString MomentText(const QDateTime& dMoment);

@@ -203,6 +203,28 @@ private slots:
         QVERIFY(oRead.Find(QStringLiteral("a.orv")));
     }
 
+    // Values out of their range in the file are held within it.
+    void valuesOutOfRangeAreHeld()
+    {
+        QTemporaryDir oDir;
+        const QString sFile = oDir.filePath(QStringLiteral("PluginHealth.json"));
+        QFile oFile(sFile);
+        QVERIFY(oFile.open(QIODevice::WriteOnly));
+        oFile.write(R"({"format":1,"plugins":{"a.orv":{"badInARow":2147483647,"cause":"teapot",)"
+                    R"("lastGood":"not a date","recent":[[1,2],["2026-06-01T10:00:00Z","exploded"]]}}})");
+        oFile.close();
+        PluginHealth oHealth;
+        oHealth.Load(sFile);
+        const PluginHealthRecord* pRecord = oHealth.Find(QStringLiteral("a.orv"));
+        QVERIFY(pRecord);
+        QVERIFY(pRecord->cRecent.isEmpty());
+        QVERIFY(!pRecord->dLastGood.isValid());
+        QCOMPARE(oHealth.Record(QStringLiteral("a.orv"), CycleOutcome::Failed, kStart, {true, 3, 0}),
+                 PluginHealth::Change::Broke);
+        QVERIFY(pRecord->iBadInARow > 3);
+        QCOMPARE(pRecord->dBadSince, kStart);
+    }
+
     // A program killed while it writes its health leaves the file whole:
     // the previous state or the new one, never a mix, and nothing beside it.
     void killDuringWriteLeavesAWholeFile()
