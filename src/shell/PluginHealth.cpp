@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <algorithm>
@@ -87,19 +88,25 @@ void PluginHealth::Load(const QString& sNewFile)
     bStateChanged = false;
     dLastSave = {};
 
+    RemoveWriteLeftovers();
     QFile oFile(sFile);
     if (!oFile.exists())
         return;
-    QByteArray cData;
-    bool bDamaged = oFile.size() > kMaxFileBytes || !oFile.open(QIODevice::ReadOnly);
-    if (!bDamaged)
-        cData = oFile.read(kMaxFileBytes + 1);
+    const bool bTooLarge = oFile.size() > kMaxFileBytes;
+    if (!bTooLarge && !oFile.open(QIODevice::ReadOnly)) {
+        // Not damaged, only out of reach for now: it is neither set aside
+        // nor written over by this run's empty health.
+        DebugLog(u"Unable to read the plugin health file: " + sFile);
+        sFile.clear();
+        return;
+    }
+    const QByteArray cData = bTooLarge ? QByteArray() : oFile.read(kMaxFileBytes + 1);
     oFile.close();
     QJsonParseError oError{};
-    const QJsonDocument oDocument = bDamaged ? QJsonDocument() : QJsonDocument::fromJson(cData, &oError);
+    const QJsonDocument oDocument = bTooLarge ? QJsonDocument() : QJsonDocument::fromJson(cData, &oError);
     const QJsonObject oRoot = oDocument.object();
-    bDamaged = bDamaged || oError.error != QJsonParseError::NoError || !oDocument.isObject() ||
-               oRoot.value(QStringLiteral("format")).toInt() != kFormat;
+    const bool bDamaged = bTooLarge || oError.error != QJsonParseError::NoError || !oDocument.isObject() ||
+                          oRoot.value(QStringLiteral("format")).toInt() != kFormat;
     if (bDamaged) {
         // Kept for a look, out of the way of the next save.
         DebugLog(u"The plugin health file is damaged and starts afresh: " + sFile);
@@ -125,15 +132,34 @@ bool PluginHealth::Save()
     QDir().mkpath(QFileInfo(sFile).path());
     // Written aside and put in place in one step: a program killed while it
     // writes leaves the previous file whole.
+    // Unbuffered, so that a write error is seen here and not lost in a
+    // flush at commit, which would put a cut file in place.
     QSaveFile oFile(sFile);
-    if (!oFile.open(QIODevice::WriteOnly) ||
-        oFile.write(QJsonDocument(oRoot).toJson(QJsonDocument::Compact)) < 0 || !oFile.commit()) {
+    const QByteArray cData = QJsonDocument(oRoot).toJson(QJsonDocument::Compact);
+    if (!oFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || oFile.write(cData) != cData.size() ||
+        !oFile.commit()) {
+        oFile.cancelWriting();
         DebugLog(u"Unable to save the plugin health file: " + sFile);
         return false;
     }
     bDirty = false;
     bStateChanged = false;
     return true;
+}
+
+void PluginHealth::RemoveWriteLeftovers() const
+{
+    // Where the system cannot write a file without a name first, the new
+    // content goes to "PluginHealth.json.XXXXXX" beside it, which a program
+    // killed in the middle leaves behind.
+    const QFileInfo oFile(sFile);
+    const QRegularExpression oLeftover(u'^' + QRegularExpression::escape(oFile.fileName()) +
+                                       QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QDir oFolder = oFile.dir();
+    for (const QString& sName : oFolder.entryList(QDir::Files | QDir::Hidden)) {
+        if (oLeftover.match(sName).hasMatch())
+            QFile::remove(oFolder.filePath(sName));
+    }
 }
 
 bool PluginHealth::SaveIfDue(const QDateTime& dNow)

@@ -59,7 +59,8 @@ public:
 
     // Forgets everything and reads sFile; a missing or damaged file gives an
     // empty record (a damaged one is set aside as sFile.damaged). Later
-    // saves go to sFile; without a file nothing is saved.
+    // saves go to sFile; without a file, or when it cannot be read, nothing
+    // is saved.
     void Load(const QString& sFile);
     // Writes the file as a whole (atomically) when something changed; false
     // when it could not be written.
@@ -99,6 +100,8 @@ public:
     static bool IsBad(CycleOutcome eOutcome);
 
 private:
+    void RemoveWriteLeftovers() const;
+
     QString sFile;
     QHash<QString, PluginHealthRecord> cRecords;
     bool bDirty = false;

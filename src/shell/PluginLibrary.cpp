@@ -304,11 +304,16 @@ QString PluginLibrary::DeactivatePlugin(qint16 iPluginID)
     }
 
     cReportedDeactivationFailures.remove(sOldPath);
-    oHealth.Forget(PluginHealth::KeyOf(sOldPath));
+    const QString sHealthKey = PluginHealth::KeyOf(sOldPath);
+    const bool bWasBroken = oHealth.IsBroken(sHealthKey);
+    oHealth.Forget(sHealthKey);
     oRunning.reset();
     QFile::remove(sOldPath);
     oTree.RemoveNodeByKey(ActiveNodeKey(iPluginID));
     AddToTree(sTarget, sTitle, false, false, bExpired);
+    // The count of broken plugins no longer holds this one.
+    if (bWasBroken)
+        oHost.ReapplyUpdateStyle();
     return sTarget;
 }
 

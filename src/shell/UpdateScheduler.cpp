@@ -11,6 +11,7 @@
 #include "modConfiguration.h"
 #include "modIdle.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <optional>
 #include <utility>
@@ -220,9 +221,12 @@ void UpdateScheduler::SetMyStatus(bool bNewHere)
 void UpdateScheduler::SetMyUpdateStyle(int iStyle)
 {
     // A style the program does not know (a damaged setting) changes
-    // nothing: what the menu shows and what the pass uses stay the same.
-    if (!IsKnownStyle(iStyle))
+    // nothing: what the menu shows, the pictures and what the pass uses stay
+    // the same. The health options that come with it still apply.
+    if (!IsKnownStyle(iStyle)) {
+        ApplyHealthToNodes();
         return;
+    }
     iUpdateStyle = iStyle;
     modConfiguration::Current().OrvaneStyle = iStyle;
     oView.ShowUpdateStyle(iStyle);
@@ -239,6 +243,20 @@ void UpdateScheduler::ApplyStyleToNodes()
     oView.ShowBrokenPlugins(oLibrary.Health().BrokenCount());
 }
 
+void UpdateScheduler::ApplyHealthToNodes()
+{
+    PluginHealth& oHealth = oLibrary.Health();
+    oHealth.ApplyRules(HealthRules::FromSettings());
+    const QStringList cKeys = oTree.NodeKeys(PluginTreeView::Branch::Active);
+    for (const QString& sKey : cKeys) {
+        const clsPlugin* pPlugin = oLibrary.GetPluginByID(PluginLibrary::GetPluginIDFromKey(sKey));
+        if (cBrokenNodes.contains(sKey) ||
+            (pPlugin && oHealth.IsBroken(PluginHealth::KeyOf(pPlugin->GetFilename()))))
+            ShowNode(sKey, pPlugin);
+    }
+    oView.ShowBrokenPlugins(oHealth.BrokenCount());
+}
+
 void UpdateScheduler::ShowNode(const QString& sNodeKey, const clsPlugin* pPlugin)
 {
     const PluginHealthRecord* pHealth =
@@ -246,8 +264,10 @@ void UpdateScheduler::ShowNode(const QString& sNodeKey, const clsPlugin* pPlugin
     if (pHealth && pHealth->bBroken) {
         oTree.SetNodePicture(sNodeKey, kPictureLeafBroken);
         oTree.SetNodeToolTip(sNodeKey, PluginHealth::ToolTip(*pHealth));
+        cBrokenNodes.insert(sNodeKey);
         return;
     }
+    cBrokenNodes.remove(sNodeKey);
     // A node without a plugin object counts as not sticky.
     const bool bPin = iUpdateStyle == modConfiguration::kStyleSticky ||
                       (iUpdateStyle == modConfiguration::kStyleMixed && pPlugin && pPlugin->bSticky);
@@ -275,19 +295,46 @@ void UpdateScheduler::RecordHealth(qint16 iPluginID, const QString& sHealthKey, 
 
 void UpdateScheduler::AnnounceHealth()
 {
-    if (!bHere)
+    if (!bHere || !HealthRules::FromSettings().bEnabled)
         return;
     PluginHealth& oHealth = oLibrary.Health();
-    for (const QString& sKey : oHealth.PendingAnnouncements()) {
+    const QStringList cPending = oHealth.PendingAnnouncements();
+    if (cPending.isEmpty())
+        return;
+    // The plugins by health key, looked up once: when the user's own
+    // network goes down, every plugin breaks in the same pass.
+    QHash<QString, qint16> cIDs;
+    for (const std::unique_ptr<clsPlugin>& oPlugin : oLibrary.ActivePlugins)
+        cIDs.insert(PluginHealth::KeyOf(oPlugin->GetFilename()), oPlugin->iPluginID);
+
+    constexpr int kWindowsBetweenEvents = 8;
+    int iShown = 0;
+    for (const QString& sKey : cPending) {
+        if (iShown > 0 && iShown % kWindowsBetweenEvents == 0) {
+            oView.ProcessEvents();
+            if (bExiting)
+                return;
+        }
+        // Looked up afresh for each: events may have run, and the options
+        // may have switched health off meanwhile.
         const PluginHealthRecord* pRecord = oHealth.Find(sKey);
-        clsPlugin* pPlugin = oLibrary.GetPluginByHealthKey(sKey);
-        if (!pRecord || !pPlugin) {
+        const qint16 iID = cIDs.value(sKey, 0);
+        const clsPlugin* pPlugin = iID ? oLibrary.GetPluginByID(iID) : nullptr;
+        if (pPlugin && PluginHealth::KeyOf(pPlugin->GetFilename()) != sKey)
+            pPlugin = nullptr;
+        if (!pRecord || pRecord->bBroken == pRecord->bAnnouncedBroken)
+            continue;
+        if (!pPlugin) {
             oHealth.Forget(sKey);
             continue;
         }
-        std::unique_ptr<AlertWindow> oWindow =
-            oLibrary.Context().oAlertWindows.CreateAlertWindow(FillsStickyWindow(pPlugin->bSticky));
-        oWindow->iPluginID = pPlugin->iPluginID;
+        // A plugin on its way out of the active ones does not alert any more.
+        if (cDeferredDeactivations.contains(iID))
+            continue;
+        // Always a popup: in a sticky window it would take the place of the
+        // plugin's own alert, which may have come in this very pass.
+        std::unique_ptr<AlertWindow> oWindow = oLibrary.Context().oAlertWindows.CreateAlertWindow(false);
+        oWindow->iPluginID = iID;
         oWindow->DoNotCountAsDisplayedAlert = true;
         oWindow->AddItem(QStringLiteral("Health"),
                          pRecord->bBroken ? PluginHealth::BrokenMessage(pPlugin->GetTitle(), *pRecord)
@@ -298,8 +345,10 @@ void UpdateScheduler::AnnounceHealth()
         oWindow->SetGoURL(pPlugin->CurrentGoURL());
         // Marked before it is shown: showing may let events run.
         oHealth.MarkAnnounced(sKey);
+        pRecord = nullptr;
         pPlugin = nullptr;
         oView.PresentAlert(std::move(oWindow));
+        ++iShown;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "EngineContext.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -98,6 +99,9 @@ private:
     void RecordHealth(qint16 iPluginID, const QString& sHealthKey, CycleOutcome eOutcome);
     // A node's picture and tool tip from its plugin's style and health.
     void ShowNode(const QString& sNodeKey, const clsPlugin* pPlugin);
+    // The health options applied, and only the nodes whose health is shown
+    // or is to be shown drawn again.
+    void ApplyHealthToNodes();
     // Tells the user, while Here, of plugins that broke or work again: one
     // alert of the program's own for each, not counted as a displayed alert.
     void AnnounceHealth();
@@ -117,4 +121,6 @@ private:
     QList<qint16> cDeferredDeactivations;
     // The node shown in bold while its plugin updates; at most one is.
     QString sBoldNodeKey;
+    // The nodes drawn as broken.
+    QSet<QString> cBrokenNodes;
 };

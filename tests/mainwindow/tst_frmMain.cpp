@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
@@ -624,26 +625,28 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     QCOMPARE(lblBroken->toolTip(), QStringLiteral("2 plugins have stopped working"));
     QVERIFY(lblBroken->width() >= lblBroken->sizeHint().width());
 
-    // One popup for the plain plugin, one sticky window for the pinned one,
-    // both in the history, neither counted as a displayed alert.
+    // One popup for each, also for the pinned plugin (a sticky window would
+    // take the place of its own alert), both in the history, neither counted
+    // as a displayed alert.
     const QString sShopBroken = u"Corner - Shop stopped working: the site cannot be reached since " + sSince;
-    frmOrvane* pPopup = nullptr;
-    QTRY_VERIFY([&] {
+    const auto visiblePopups = [] {
+        QMap<QString, frmOrvane*> cPopups;
         for (QWidget* pWindow : QApplication::topLevelWidgets()) {
             if (auto* pFound = qobject_cast<frmOrvane*>(pWindow); pFound && pFound->isVisible())
-                pPopup = pFound;
+                cPopups.insert(pFound->GetTitle(), pFound);
         }
-        return pPopup != nullptr;
-    }());
-    QCOMPARE(pPopup->GetTitle(), QStringLiteral("Corner - Shop"));
+        return cPopups;
+    };
+    QTRY_COMPARE(visiblePopups().size(), 2);
+    frmOrvane* pPopup = visiblePopups().value(QStringLiteral("Corner - Shop"));
+    QVERIFY(pPopup);
     QCOMPARE(pPopup->Items().size(), 1);
     QCOMPARE(pPopup->Items().first().sDescription, QStringLiteral("Health"));
     QCOMPARE(pPopup->Items().first().sText, sShopBroken);
     QCOMPARE(pPopup->GetGoURL(), QStringLiteral("http://127.0.0.1:%1/shop").arg(iPort));
-    frmStickyOrvane* pSticky = modOrvane::FindVisibleStickyWindow(
-        oMain->Library().GetPluginByHealthKey(QStringLiteral("pinned.orv"))->iPluginID);
-    QVERIFY(pSticky);
-    QVERIFY(pSticky->Items().first().sText.startsWith(u"Pinned - Offers stopped working: "));
+    const frmOrvane* pPinned = visiblePopups().value(QStringLiteral("Pinned - Offers"));
+    QVERIFY(pPinned);
+    QVERIFY(pPinned->Items().first().sText.startsWith(u"Pinned - Offers stopped working: "));
     QStringList cHistory;
     for (int i = 0; i < oTray.HistorySize(); ++i) {
         if (const AlertWindowBase* pAlert = oTray.HistoryAlert(i); pAlert && !pAlert->Items().isEmpty())
@@ -703,14 +706,9 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     QVERIFY(oSite.Listen(iPort));
     dNow = dNow.addSecs(20 * 60);
     oMain->Scheduler().Update(true, 0);
-    pPopup = nullptr;
-    QTRY_VERIFY([&] {
-        for (QWidget* pWindow : QApplication::topLevelWidgets()) {
-            if (auto* pFound = qobject_cast<frmOrvane*>(pWindow); pFound && pFound->isVisible())
-                pPopup = pFound;
-        }
-        return pPopup != nullptr;
-    }());
+    QTRY_COMPARE(visiblePopups().size(), 2);
+    pPopup = visiblePopups().value(QStringLiteral("Corner - Shop"));
+    QVERIFY(pPopup);
     QCOMPARE(pPopup->Items().first().sText, QStringLiteral("Corner - Shop works again"));
     SaveScreenshot(pPopup, QStringLiteral("health-works-again"));
     QCOMPARE(picture(pShop->icon(0)), picture(TreePicture(QStringLiteral("Leaf"))));

@@ -203,6 +203,28 @@ private slots:
         QVERIFY(oRead.Find(QStringLiteral("a.orv")));
     }
 
+    // A file that cannot be read now is not damaged: it is neither set aside
+    // nor written over. The leftovers of a save cut short go, nothing else.
+    void unreadableFileIsLeftAloneLeftoversGo()
+    {
+        QTemporaryDir oDir;
+        const QString sFile = oDir.filePath(QStringLiteral("PluginHealth.json"));
+        QVERIFY(QDir().mkpath(sFile));
+        for (const char* pName :
+             {"PluginHealth.json.ab12CD", "PluginHealth.json.damaged", "Other.json.ab12CD"}) {
+            QFile oFile(oDir.filePath(QString::fromLatin1(pName)));
+            QVERIFY(oFile.open(QIODevice::WriteOnly));
+        }
+        PluginHealth oHealth;
+        oHealth.Load(sFile);
+        oHealth.Record(QStringLiteral("a.orv"), CycleOutcome::Ok, kStart, {});
+        QVERIFY(oHealth.Save());
+        QVERIFY(QFileInfo(sFile).isDir());
+        QCOMPARE(QDir(oDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("Other.json.ab12CD"), QStringLiteral("PluginHealth.json"),
+                              QStringLiteral("PluginHealth.json.damaged")}));
+    }
+
     // Values out of their range in the file are held within it.
     void valuesOutOfRangeAreHeld()
     {

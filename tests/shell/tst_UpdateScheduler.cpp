@@ -243,7 +243,7 @@ QStringList HealthAlerts(const RecordingView& oView, size_t iFrom = 0)
     for (size_t i = iFrom; i < oView.cAlerts.size(); ++i) {
         const auto* pAlert = dynamic_cast<const AlertRecord*>(oView.cAlerts[i].get());
         if (pAlert && pAlert->cItems.size() == 1 && pAlert->cItems.first().sDescription == u"Health")
-            cTexts << pAlert->cItems.first().sText;
+            cTexts << (pAlert->bSticky ? u"(in a sticky window) " : u"") + pAlert->cItems.first().sText;
     }
     return cTexts;
 }
@@ -286,6 +286,7 @@ private slots:
     void init()
     {
         QDir(modConfiguration::GetBaseFolder()).removeRecursively();
+        QFile::remove(modConfiguration::GetHealthFile());
         modConfiguration::CreateDirectoryStructure();
         // Plain pages again: a test's own handler may point into its frame.
         for (const char* pPath : {"/a", "/b", "/c"})
@@ -972,7 +973,9 @@ private slots:
         const quint16 iPort = oSite.Port();
         oSite.SetPage("/p", "<b>1</b>");
         SchedulerFixture s;
-        const qint16 iShop = s.Add(QStringLiteral("Shop"), oSite.Url(QStringLiteral("/p")));
+        // A sticky plugin's notices come as popups all the same: its own
+        // alerts keep its sticky window.
+        const qint16 iShop = s.Add(QStringLiteral("Shop"), oSite.Url(QStringLiteral("/p")), true);
         const qint16 iWatch = s.Add(QStringLiteral("Watch"), oSite.Url(QStringLiteral("/p")), false,
                                     QStringLiteral("<alertTimeout/>"));
         QVERIFY(iShop && iWatch);
@@ -1002,7 +1005,7 @@ private slots:
             runAt(iMinutes);
         // Three bad checks, but within the hour.
         QVERIFY(HealthAlerts(s.oView).isEmpty());
-        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("Leaf"));
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafPin"));
         QCOMPARE(s.oView.iBrokenShown, 0);
 
         const size_t iBefore = s.oView.cAlerts.size();
@@ -1037,7 +1040,7 @@ private slots:
         runAt(120);
         QCOMPARE(HealthAlerts(s.oView, iFixed), QStringList({QStringLiteral("Acme - Shop works again"),
                                                              QStringLiteral("Acme - Watch works again")}));
-        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("Leaf"));
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafPin"));
         QCOMPARE(s.Node(iShop)->sToolTip, QString());
         QCOMPARE(s.oView.iBrokenShown, 0);
     }
@@ -1084,6 +1087,11 @@ private slots:
                               PluginHealth::MomentText(dStart.addSecs(1800))}));
         s.oScheduler.Tick();
         QCOMPARE(HealthAlerts(s.oView).size(), 1);
+
+        // A broken plugin that leaves the active ones leaves the count.
+        QCOMPARE(s.oView.iBrokenShown, 1);
+        QVERIFY(!s.oLibrary.DeactivatePlugin(iShop).isEmpty());
+        QCOMPARE(s.oView.iBrokenShown, 0);
         QVERIFY(oSite.Listen(iPort));
     }
 
@@ -1098,8 +1106,9 @@ private slots:
         QDateTime dNow;
         {
             SchedulerFixture s;
-            QVERIFY(s.Add(QStringLiteral("Shop"), oSite.Url(QStringLiteral("/p"))));
+            // The empty library with its health file, then the plugin.
             s.oLibrary.LoadAllPlugins();
+            QVERIFY(s.Add(QStringLiteral("Shop"), oSite.Url(QStringLiteral("/p"))));
             const QDateTime dStart = s.f.dNow;
             s.oScheduler.Update(true, 0);
             oSite.Close();
@@ -1117,7 +1126,9 @@ private slots:
         s.oLibrary.LoadAllPlugins();
         QCOMPARE(s.oLibrary.ActivePlugins.size(), size_t(1));
         const qint16 iShop = s.oLibrary.ActivePlugins.front()->iPluginID;
-        s.oScheduler.SetMyUpdateStyle(modConfiguration::kStyleMixed);
+        // The settings as the program reads them at start; a damaged style
+        // changes no picture but the broken plugin's.
+        s.oScheduler.SetMyUpdateStyle(7);
         QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafBroken"));
         QCOMPARE(s.oView.iBrokenShown, 1);
         s.oScheduler.Update(true, 0);

@@ -97,11 +97,17 @@ struct CheckOutcome {
 };
 
 // The check's result as a script reads it: a page with only some of its
-// items is a page that works.
+// items is a page that works; a check that could not run failed.
 QString ResultName(CycleOutcome eResult)
 {
-    return eResult == CycleOutcome::SomeNotFound ? CycleOutcomeName(CycleOutcome::Ok)
-                                                 : CycleOutcomeName(eResult);
+    switch (eResult) {
+    case CycleOutcome::SomeNotFound:
+        return CycleOutcomeName(CycleOutcome::Ok);
+    case CycleOutcome::NotRun:
+        return CycleOutcomeName(CycleOutcome::Failed);
+    default:
+        return CycleOutcomeName(eResult);
+    }
 }
 
 // A plugin file of the command line, loaded before any check so that every
