@@ -152,6 +152,11 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
     }
 
     AnnounceHealth();
+    // Its notices let events run too.
+    if (bExiting) {
+        cDeferredDeactivations.clear();
+        return;
+    }
     oLibrary.Health().SaveIfDue(oContext.Now());
 
     bUpdatePassRunning = false;
