@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QVariant>
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <utility>
 
 namespace modConfiguration {
@@ -249,15 +251,29 @@ void WriteHealthSettings(const Settings& settings)
     WriteConfigValue(QStringLiteral("HealthMinutes"), settings.HealthMinutes);
 }
 
-RequestLimits ReadRequestLimits()
+// Values that came in a later version, read as a group of their own: all of
+// them, or nothing when any is missing. What the values read before found
+// missing stays as it was.
+template <size_t N> std::optional<std::array<qint32, N>> ReadConfigGroup(const std::array<QString, N>& cNames)
 {
     const bool bMissingBefore = std::exchange(bConfigValueMissing, false);
-    const qint32 lPerSite = ReadConfigValue(QStringLiteral("MaxRequestsPerSite"));
-    const qint32 lInAll = ReadConfigValue(QStringLiteral("MaxRequests"));
+    std::array<qint32, N> cValues{};
+    for (size_t i = 0; i < N; ++i)
+        cValues[i] = ReadConfigValue(cNames[i]);
+    if (std::exchange(bConfigValueMissing, bMissingBefore))
+        return std::nullopt;
+    return cValues;
+}
+
+RequestLimits ReadRequestLimits()
+{
     RequestLimits oLimits;
-    oLimits.bStored = !std::exchange(bConfigValueMissing, bMissingBefore);
-    if (!oLimits.bStored)
+    const auto oStored =
+        ReadConfigGroup<2>({QStringLiteral("MaxRequestsPerSite"), QStringLiteral("MaxRequests")});
+    if (!oStored)
         return oLimits;
+    const auto [lPerSite, lInAll] = *oStored;
+    oLimits.bStored = true;
     if (lPerSite >= 1)
         oLimits.iPerSite = std::min<qint32>(lPerSite, kMaxMaxRequestsPerSite);
     if (lInAll >= 1)
@@ -267,14 +283,14 @@ RequestLimits ReadRequestLimits()
 
 HealthSettings ReadHealthSettings()
 {
-    const bool bMissingBefore = std::exchange(bConfigValueMissing, false);
-    const qint32 lEnabled = ReadConfigValue(QStringLiteral("HealthEnabled"));
-    const qint32 lBadChecks = ReadConfigValue(QStringLiteral("HealthBadChecks"));
-    const qint32 lMinutes = ReadConfigValue(QStringLiteral("HealthMinutes"));
     HealthSettings oHealth;
-    oHealth.bStored = !std::exchange(bConfigValueMissing, bMissingBefore);
-    if (!oHealth.bStored)
+    const auto oStored =
+        ReadConfigGroup<3>({QStringLiteral("HealthEnabled"), QStringLiteral("HealthBadChecks"),
+                            QStringLiteral("HealthMinutes")});
+    if (!oStored)
         return oHealth;
+    const auto [lEnabled, lBadChecks, lMinutes] = *oStored;
+    oHealth.bStored = true;
     oHealth.bEnabled = lEnabled == 1;
     oHealth.iBadChecks = std::clamp<qint32>(lBadChecks, kMinHealthBadChecks, kMaxHealthBadChecks);
     oHealth.iMinutes = std::clamp<qint32>(lMinutes, 0, kMaxHealthMinutes);
