@@ -272,6 +272,27 @@ qint64 RoundHalfEven(double dValue)
     return static_cast<qint64>(std::nearbyint(dValue));
 }
 
+bool StartsWithNumber(const QString& sText)
+{
+    NumberCursor cursor(sText);
+    if (cursor.Peek() == u'&') {
+        cursor.Advance();
+        const char16_t cPrefix = cursor.Peek();
+        const int iBase = cPrefix == u'H' || cPrefix == u'h'   ? 16
+                          : cPrefix == u'O' || cPrefix == u'o' ? 8
+                                                               : 0;
+        if (iBase == 0)
+            return false;
+        cursor.Advance();
+        return DigitValue(cursor.Peek(), iBase) >= 0;
+    }
+    if (cursor.Peek() == u'+' || cursor.Peek() == u'-')
+        cursor.Advance();
+    if (cursor.Peek() == u'.')
+        cursor.Advance();
+    return IsDigit(cursor.Peek());
+}
+
 double LeadingNumber(const QString& sText)
 {
     NumberCursor cursor(sText);

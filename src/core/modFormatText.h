@@ -45,6 +45,9 @@ qint64 RoundHalfEven(double dValue);
 
 // The number at the start of the text ("12abc" -> 12, "&HFF" -> 255); 0 when there is none.
 double LeadingNumber(const QString& sText);
+// Whether the text begins with a number by the rule of LeadingNumber, so
+// that its 0 is a number and not the lack of one ("0 items" yes, "none" no).
+bool StartsWithNumber(const QString& sText);
 
 QString FormatText(const QString& sText, bool bStripHTML, bool bTrimWhitespace);
 QString StripHTML(const QString& sText);

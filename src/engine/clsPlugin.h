@@ -26,6 +26,15 @@ struct PageRequest {
     QString sPostData;
 };
 
+// What one item read in a cycle, as the engine read it (before it is
+// formatted for display), and whether the item alerted: for the value history.
+struct ItemReading {
+    int iPosition = 0;
+    QString sDescription;
+    QString sValue;
+    bool bAlerted = false;
+};
+
 // What an update cycle produced: an alert window to show, a questions dialog
 // (which stays the plugin's: PendingInputForm finds it when it is time to
 // show it), or nothing; and how the cycle went.
@@ -33,6 +42,8 @@ struct UpdateResult {
     std::unique_ptr<AlertWindow> oAlertWindow;
     bool bQuestionsOpened = false;
     CycleOutcome eOutcome = CycleOutcome::NotRun;
+    // In position order; the items processed before an error ended the cycle.
+    QList<ItemReading> cReadings;
     bool IsNone() const { return !oAlertWindow && !bQuestionsOpened; }
 };
 

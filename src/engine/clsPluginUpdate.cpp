@@ -3,6 +3,7 @@
 
 #include "AlertWindow.h"
 #include "DebugLog.h"
+#include "ItemLimits.h"
 #include "PagePrefetcher.h"
 #include "PluginDocument.h"
 #include "PluginEdits.h"
@@ -31,6 +32,17 @@ bool FitsTheSchedule(double dSeconds)
     return RoundHalfEven(dSeconds) <= std::numeric_limits<qint32>::max();
 }
 
+// The first limit of its kind in the item, when its text is a number.
+std::optional<double> LimitOf(const XmlDocument& oItem, const QString& sPath)
+{
+    if (CountNodes(oItem, sPath) == 0)
+        return std::nullopt;
+    const QString sLimit = GetXMLValue(oItem, sPath, QStringLiteral("limit")).trimmed();
+    if (!StartsWithNumber(sLimit))
+        return std::nullopt;
+    return LeadingNumber(sLimit);
+}
+
 struct DeferredItem {
     QString sDescription;
     QString sText;
@@ -51,6 +63,8 @@ public:
 
     bool bQuestionsOpened = false;
     bool bApplyInterval = false;
+    // What each item read, in order, for the value history.
+    QList<ItemReading> cReadings;
     // Set once the page is fetched; an error after that makes it Failed.
     CycleOutcome eOutcome = CycleOutcome::NotRun;
 
@@ -59,6 +73,8 @@ private:
     XmlDocument& FileCopy();
     void TestLogo();
     void ProcessItem(int iPosition, const pugi::xml_node& oData, const QString& sPage);
+    // Where the item's number stood against its limits, in memory and for the file.
+    void RememberLimitState(int iPosition, const pugi::xml_node& oData, const LimitState& oState);
     double PluginInterval();
     void SetPluginInterval(const QString& sInterval);
     void ShowLogo();
@@ -230,8 +246,10 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
     QString sValue;
     bool bChanged = false;
     bool bNotFound = false;
+    bool bAlerted = false;
     if (oCut.outcome == ExtractOutcome::NotFound) {
         sValue = QStringLiteral("Not found");
+        bAlerted = bAlways;
         if (bAlways)
             oWindow.AddItem(sDescription, sValue, iPosition);
         bChanged = true;
@@ -273,6 +291,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
         };
         auto add = [&](const QString& sElementDisplay) {
             oWindow.AddItem(sDescription, FormatText(display(sElementDisplay), bStrip, bTrim), iPosition);
+            bAlerted = true;
         };
         const QString sDisplayAttribute = QStringLiteral("display");
         const QString sValueLower = sValue.toLower();
@@ -312,12 +331,29 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
                 }
             }
         }
+        // The limits: their state follows the value whichever rule decided.
+        const ItemLimits oLimits{LimitOf(*oItem, PluginPaths::kItemAlertAbove),
+                                 LimitOf(*oItem, PluginPaths::kItemAlertBelow)};
+        if (oLimits.Any()) {
+            const LimitState oBefore = LimitStateFromText(NodeText(oData.child("limitState")));
+            const LimitCheck oCheck = CheckLimits(oLimits, sValue, oBefore);
+            if (oCheck.eCrossed != LimitCheck::Crossed::None && !bDecided) {
+                add(GetXMLValue(*oItem,
+                                oCheck.eCrossed == LimitCheck::Crossed::Above ? PluginPaths::kItemAlertAbove
+                                                                              : PluginPaths::kItemAlertBelow,
+                                sDisplayAttribute));
+                bDecided = true;
+            }
+            if (oCheck.oState != oBefore)
+                RememberLimitState(iPosition, oData, oCheck.oState);
+        }
         if (!bDecided && bAlways)
             cDeferred.append({sDescription,
                               FormatText(sItemDisplay.isEmpty() ? sValue : sItemDisplay, bStrip, bTrim),
                               iPosition});
     }
 
+    cReadings.append({iPosition, sDescription, sValue, bAlerted});
     if (bChanged || !p.bUpdatedOnce)
         ReplaceWithCData(oPreviousElement, sValue);
 
@@ -332,6 +368,21 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
     }
     if (bChanged)
         bNeedsSave = true;
+}
+
+void clsPlugin::Cycle::RememberLimitState(int iPosition, const pugi::xml_node& oData,
+                                          const LimitState& oState)
+{
+    const QString sState = LimitStateText(oState);
+    SetOrAppendChild(oData, "limitState", sState);
+    if (!Remember())
+        return;
+    FileCopy();
+    pugi::xml_node oFileData = DataElementAt(cFileItems, iPosition);
+    if (!oFileData)
+        throw CycleError{QStringLiteral("The plugin file has no item %1").arg(iPosition)};
+    SetOrAppendChild(oFileData, "limitState", sState);
+    bNeedsSave = true;
 }
 
 void clsPlugin::Cycle::ShowLogo()
@@ -385,6 +436,7 @@ UpdateResult clsPlugin::Update(bool bForcedUpdate, bool bStickyWindow)
     }
 
     oResult.eOutcome = oCycle.eOutcome;
+    oResult.cReadings = std::move(oCycle.cReadings);
     if (oCycle.bQuestionsOpened) {
         oWindow->Close();
         oResult.bQuestionsOpened = true;

@@ -39,5 +39,7 @@ inline const QString kItemAlertInterval = QStringLiteral("//data/alertInterval")
 inline const QString kItemAlertNextUpdate = QStringLiteral("//data/alertNextUpdate");
 inline const QString kItemAlertContains = QStringLiteral("//data/alertContains");
 inline const QString kItemPreviousValue = QStringLiteral("//data/previousValue");
+inline const QString kItemAlertAbove = QStringLiteral("//data/alertAbove");
+inline const QString kItemAlertBelow = QStringLiteral("//data/alertBelow");
 
 } // namespace PluginPaths

@@ -59,6 +59,8 @@ private slots:
     void roundHalfEven();
     void leadingNumber_data();
     void leadingNumber();
+    void startsWithNumber_data();
+    void startsWithNumber();
     void formatText_data();
     void formatText();
     void stripHTML_data();
@@ -292,6 +294,34 @@ void TestModFormatText::leadingNumber()
     const double dResult = LeadingNumber(text);
     QVERIFY(std::isfinite(dResult));
     QCOMPARE(dResult, number);
+    // Every number read is a text that starts with one.
+    if (number != 0.0)
+        QVERIFY(StartsWithNumber(text));
+}
+
+void TestModFormatText::startsWithNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    QTest::newRow("zero") << QStringLiteral("0 items") << true;
+    QTest::newRow("negative zero") << QStringLiteral(" -0.0") << true;
+    QTest::newRow("comma decimal, euro") << QStringLiteral("1,35 \u20AC") << true;
+    QTest::newRow("percent") << QStringLiteral("-7.5%") << true;
+    QTest::newRow("point first") << QStringLiteral("-.5") << true;
+    QTest::newRow("hex zero") << QStringLiteral("&H0") << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("word") << QStringLiteral("Not found") << false;
+    QTest::newRow("currency first") << QStringLiteral("$5") << false;
+    QTest::newRow("sign alone") << QStringLiteral("- x") << false;
+    QTest::newRow("prefix alone") << QStringLiteral("&H") << false;
+    QTest::newRow("exponent alone") << QStringLiteral("E5") << false;
+}
+
+void TestModFormatText::startsWithNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QCOMPARE(StartsWithNumber(text), number);
 }
 
 void TestModFormatText::formatText_data()

@@ -155,6 +155,95 @@ private slots:
         QCOMPARE(PreviousValue(oPlugin->Document()), remembered);
     }
 
+    // An item's limits over a run of checks: one character per check, A when
+    // it alerted. "|" loads the plugin afresh from its file, so the state
+    // beyond a limit must have been remembered there.
+    void limitCrossings_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("alerts");
+        const QString sAbove = QStringLiteral("\t<alertAbove limit=\"100\"/>\r\n");
+        const QString sBelow = QStringLiteral("\t<alertBelow limit=\"10\"/>\r\n");
+        QTest::newRow("above") << sAbove << "90 105 106 99 101"
+                               << "-A--A";
+        QTest::newRow("below") << sBelow << "12 9 8 11 5"
+                               << "-A--A";
+        QTest::newRow("the limit itself is not beyond") << sAbove << "100 100.5 100"
+                                                        << "-A-";
+        QTest::newRow("a band") << sAbove + sBelow << "50 101 5 150 50 9"
+                                << "-AAA-A";
+        QTest::newRow("beyond at the first check") << sAbove << "150 160"
+                                                   << "A-";
+        QTest::newRow("words leave the state") << sAbove << "150 n/a 160 90 n/a 120"
+                                               << "A----A";
+        QTest::newRow("remembered in the file") << sAbove << "150 | 160 90 | 120 | 130"
+                                                << "A--A-";
+        QTest::newRow("the number rule of the minimum change")
+            << QStringLiteral("\t<alertAbove limit=\"1.5\"/>\r\n") << "1,35\u20AC 2,10\u20AC -7.5% 3%"
+            << "-A-A";
+        QTest::newRow("a limit that is no number")
+            << QStringLiteral("\t<alertAbove limit=\"lots\"/>\r\n") << "1 1000"
+            << "--";
+        // An earlier rule that alerts takes the check; the limit still
+        // follows, so it does not alert at the next one.
+        QTest::newRow("with a change rule")
+            << QStringLiteral("\t<alertChange/>\r\n") + sAbove << "90 105 105 106 80"
+            << "AA-AA";
+    }
+    void limitCrossings()
+    {
+        QFETCH(QString, rules);
+        QFETCH(QString, values);
+        QFETCH(QString, alerts);
+        EngineFixture f;
+        QString sPath;
+        auto oPlugin = Load(f,
+                            PluginXml(PageUrl(), ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                                         QStringLiteral("</b>"), rules)),
+                            &sPath);
+        QString sAlerts;
+        for (const QString& sValue : values.split(u' ')) {
+            if (sValue == u"|") {
+                oPlugin = std::make_unique<clsPlugin>(f.oContext);
+                QVERIFY(oPlugin->LoadPluginFromFile(sPath));
+                continue;
+            }
+            page = QByteArray("<b>") + sValue.toUtf8() + QByteArray("</b>");
+            f.dNow = f.dNow.addSecs(1800);
+            const UpdateResult oResult = oPlugin->Update(true, false);
+            sAlerts += AsRecord(oResult) ? u'A' : u'-';
+            QCOMPARE(oResult.cReadings.size(), 1);
+            QCOMPARE(oResult.cReadings.at(0).sValue, sValue);
+            QCOMPARE(oResult.cReadings.at(0).bAlerted, bool(AsRecord(oResult)));
+        }
+        QCOMPARE(sAlerts, alerts);
+    }
+
+    // What each item read comes back with the cycle, as read and before any
+    // formatting, and whether it alerted; a marker not found reads as such.
+    void readingsOfACycle()
+    {
+        EngineFixture f;
+        auto oPlugin = Load(
+            f, PluginXml(
+                   PageUrl(),
+                   ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                           QStringLiteral("\t<alertChange/>\r\n")) +
+                       ItemXml(QStringLiteral("Quiet"), QStringLiteral("<i>"), QStringLiteral("</i>"), {}) +
+                       ItemXml(QStringLiteral("Gone"), QStringLiteral("<x>"), QStringLiteral("</x>"), {})));
+        page = "<b> <u>12</u>&amp;\r\n</b><i>line\nbreak</i>";
+        const UpdateResult oResult = oPlugin->Update(false, false);
+        QCOMPARE(oResult.cReadings.size(), 3);
+        QCOMPARE(oResult.cReadings.at(0).sValue, QStringLiteral(" <u>12</u>&amp;\r\n"));
+        QVERIFY(oResult.cReadings.at(0).bAlerted);
+        QCOMPARE(oResult.cReadings.at(1).sDescription, QStringLiteral("Quiet"));
+        QCOMPARE(oResult.cReadings.at(1).sValue, QStringLiteral("line\r\nbreak"));
+        QVERIFY(!oResult.cReadings.at(1).bAlerted);
+        QCOMPARE(oResult.cReadings.at(2).iPosition, 2);
+        QCOMPARE(oResult.cReadings.at(2).sValue, QStringLiteral("Not found"));
+    }
+
     void alertWindowIsFilled()
     {
         EngineFixture f;
