@@ -2,6 +2,7 @@
 
 #include "AlertWindow.h"
 #include "DebugLog.h"
+#include "HistoryRecorder.h"
 #include "PagePrefetcher.h"
 #include "PluginHealth.h"
 #include "PluginLibrary.h"
@@ -106,6 +107,13 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
     oPrefetch.Start();
     oContext.pPrefetch = &oPrefetch;
     const auto restoreContext = qScopeGuard([&oContext] { oContext.pPrefetch = nullptr; });
+    // What the plugins read goes to the history in one piece when the pass
+    // ends, however it ends.
+    QList<HistoryRow> cHistoryRows;
+    const auto handOverHistory = qScopeGuard([this, &cHistoryRows] {
+        if (pHistory)
+            pHistory->RecordPass(std::move(cHistoryRows));
+    });
 
     for (const qint16 iID : std::as_const(cPassPlugins)) {
         oView.ProcessEvents();
@@ -137,6 +145,9 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
         UpdateResult oResult = pPlugin->Update(bForcedUpdate, FillsStickyWindow(pPlugin->bSticky));
         // The cycle let events run: pPlugin is not to be trusted from here on.
         pPlugin = nullptr;
+        for (const ItemReading& oReading : std::as_const(oResult.cReadings))
+            cHistoryRows.append({sHealthKey, oReading.iPosition, oReading.sDescription, oContext.Now(),
+                                 oReading.sValue, oReading.bAlerted});
         RecordHealth(iID, sHealthKey, oResult.eOutcome);
         if (oResult.oAlertWindow)
             cProduced.push_back({std::move(oResult.oAlertWindow), false, iID});

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AlertWindow;
+class HistoryRecorder;
 class clsPlugin;
 class PluginLibrary;
 class PluginTreeView;
@@ -57,6 +58,9 @@ public:
 
     bool bSetAsAwayByIdleMonitor = false;
     bool bExiting = false;
+
+    // Where the values of each pass go when it ends; none by default.
+    void SetHistoryRecorder(HistoryRecorder* pRecorder) { pHistory = pRecorder; }
 
     // One tick of tmrUpdate.
     void Tick();
@@ -115,6 +119,7 @@ private:
     PluginTreeView& oTree;
     SchedulerView& oView;
     modIdle& oIdle;
+    HistoryRecorder* pHistory = nullptr;
     bool bHere = true;
     int iUpdateStyle = 2;
     bool bUpdatePassRunning = false;

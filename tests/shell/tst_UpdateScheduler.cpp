@@ -1,5 +1,6 @@
 #include "DebugLog.h"
 #include "EngineFixture.h"
+#include "HistoryRecorder.h"
 #include "PluginHealth.h"
 #include "PluginLibrary.h"
 #include "PluginTreeView.h"
@@ -167,6 +168,13 @@ public:
 
 // A library with its tree, a recording view and a settable idle source
 // around a real scheduler; the engine's alerts stay in memory.
+// The history's side of a pass: what each pass handed over.
+class RecordingHistory : public HistoryRecorder {
+public:
+    void RecordPass(QList<HistoryRow> cRows) override { cPasses.append(cRows); }
+    QList<QList<HistoryRow>> cPasses;
+};
+
 struct SchedulerFixture {
     EngineFixture f;
     RecordingTree oTree;
@@ -757,6 +765,40 @@ private slots:
         const int iFetched = Fetches("/a") + Fetches("/b");
         s.oScheduler.Update(true, 0);
         QCOMPARE(Fetches("/a") + Fetches("/b"), iFetched);
+    }
+
+    // Each pass hands what its plugins read to the history once, at its end,
+    // under each plugin's key; a pass the program's end cut short hands over
+    // what it read until then.
+    void passHandsItsValuesToTheHistory()
+    {
+        SchedulerFixture s;
+        RecordingHistory oHistory;
+        s.oScheduler.SetHistoryRecorder(&oHistory);
+        oServer.SetPage("/a", "<b>12.5</b>");
+        QVERIFY(s.Add(QStringLiteral("Alpha"), Url("/a")));
+        QVERIFY(s.Add(QStringLiteral("Beta"), Url("/b"), false, {}, {}, {}));
+        s.oView.OnProcessEvents = [&](int) { QCOMPARE(oHistory.cPasses.size(), 0); };
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(oHistory.cPasses.size(), 1);
+        const QList<HistoryRow>& cRows = oHistory.cPasses.at(0);
+        QCOMPARE(cRows.size(), 2);
+        QCOMPARE(cRows.at(0).sPlugin, QStringLiteral("Alpha.orv"));
+        QCOMPARE(cRows.at(0).sValue, QStringLiteral("12.5"));
+        QVERIFY(cRows.at(0).bAlerted);
+        QCOMPARE(cRows.at(0).dWhen, s.f.dNow);
+        QCOMPARE(cRows.at(1).sPlugin, QStringLiteral("Beta.orv"));
+        QVERIFY(!cRows.at(1).bAlerted);
+
+        const int iBefore = s.oView.iProcessEvents;
+        s.oView.OnProcessEvents = [&](int iCall) {
+            if (iCall == iBefore + 2)
+                s.oScheduler.bExiting = true;
+        };
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(oHistory.cPasses.size(), 2);
+        QCOMPARE(oHistory.cPasses.at(1).size(), 1);
+        QCOMPARE(oHistory.cPasses.at(1).at(0).sPlugin, QStringLiteral("Alpha.orv"));
     }
 
     // A large pass shows its windows in pass order and lets events run
