@@ -240,6 +240,8 @@ void SetDefaultConfiguration()
     settings.HealthEnabled = true;
     settings.HealthBadChecks = kDefaultHealthBadChecks;
     settings.HealthMinutes = kDefaultHealthMinutes;
+    settings.ValueHistoryValues = kDefaultValueHistoryValues;
+    settings.ValueHistoryDays = kDefaultValueHistoryDays;
     Host().SetNodeExpanded(true, true);
     Host().SetNodeExpanded(false, true);
 }
@@ -249,6 +251,12 @@ void WriteHealthSettings(const Settings& settings)
     WriteConfigBool(QStringLiteral("HealthEnabled"), settings.HealthEnabled);
     WriteConfigValue(QStringLiteral("HealthBadChecks"), settings.HealthBadChecks);
     WriteConfigValue(QStringLiteral("HealthMinutes"), settings.HealthMinutes);
+}
+
+void WriteValueHistorySettings(const Settings& settings)
+{
+    WriteConfigValue(QStringLiteral("ValueHistoryValues"), settings.ValueHistoryValues);
+    WriteConfigValue(QStringLiteral("ValueHistoryDays"), settings.ValueHistoryDays);
 }
 
 // Values that came in a later version, read as a group of their own: all of
@@ -297,6 +305,20 @@ HealthSettings ReadHealthSettings()
     return oHealth;
 }
 
+ValueHistorySettings ReadValueHistorySettings()
+{
+    ValueHistorySettings oHistory;
+    const auto oStored =
+        ReadConfigGroup<2>({QStringLiteral("ValueHistoryValues"), QStringLiteral("ValueHistoryDays")});
+    if (!oStored)
+        return oHistory;
+    const auto [lValues, lDays] = *oStored;
+    oHistory.bStored = true;
+    oHistory.iValues = std::clamp<qint32>(lValues, kMinValueHistoryValues, kMaxValueHistoryValues);
+    oHistory.iDays = std::clamp<qint32>(lDays, kMinValueHistoryDays, kMaxValueHistoryDays);
+    return oHistory;
+}
+
 void LoadConfiguration()
 {
     Settings& settings = Current();
@@ -327,6 +349,10 @@ void LoadConfiguration()
     settings.HealthEnabled = oHealth.bEnabled;
     settings.HealthBadChecks = oHealth.iBadChecks;
     settings.HealthMinutes = oHealth.iMinutes;
+    // And the value history's retention after them.
+    const ValueHistorySettings oValueHistory = ReadValueHistorySettings();
+    settings.ValueHistoryValues = oValueHistory.iValues;
+    settings.ValueHistoryDays = oValueHistory.iDays;
 
     // All or nothing: one missing value (the first start, or a hand-edited
     // file) puts every default in place and stores the complete set.
@@ -340,6 +366,8 @@ void LoadConfiguration()
         }
         if (!oHealth.bStored)
             WriteHealthSettings(settings);
+        if (!oValueHistory.bStored)
+            WriteValueHistorySettings(settings);
     }
 
     // A missing placement reads as -1, which the main window treats as "none
@@ -388,6 +416,7 @@ void SaveConfiguration()
     WriteConfigValue(QStringLiteral("MaxRequestsPerSite"), settings.MaxRequestsPerSite);
     WriteConfigValue(QStringLiteral("MaxRequests"), settings.MaxRequests);
     WriteHealthSettings(settings);
+    WriteValueHistorySettings(settings);
 }
 
 qint32 GetAlertsDisplayed()
@@ -501,6 +530,11 @@ QString GetNotActivePluginsFolder()
 QString GetHealthFile()
 {
     return QFileInfo(StorePath()).path() + u"/PluginHealth.json";
+}
+
+QString GetHistoryFile()
+{
+    return GetBaseFolder() + u"/history.sqlite";
 }
 
 } // namespace modConfiguration

@@ -53,6 +53,14 @@ inline constexpr int kMinHealthBadChecks = 1;
 inline constexpr int kMaxHealthBadChecks = 100;
 inline constexpr int kDefaultHealthMinutes = 60;
 inline constexpr int kMaxHealthMinutes = 43200; // 30 days
+// How much of each item's value history is kept: this many values, and
+// values of at most this many days.
+inline constexpr int kDefaultValueHistoryValues = 10000;
+inline constexpr int kMinValueHistoryValues = 1;
+inline constexpr int kMaxValueHistoryValues = 1000000;
+inline constexpr int kDefaultValueHistoryDays = 400;
+inline constexpr int kMinValueHistoryDays = 1;
+inline constexpr int kMaxValueHistoryDays = 36500;
 
 // Whether a plugin's alert fills a sticky window under an update style: with
 // Mixed the plugin's own flag decides; a style the program does not know
@@ -78,6 +86,8 @@ struct Settings {
     bool HealthEnabled = true;
     int HealthBadChecks = kDefaultHealthBadChecks;
     int HealthMinutes = kDefaultHealthMinutes;
+    int ValueHistoryValues = kDefaultValueHistoryValues;
+    int ValueHistoryDays = kDefaultValueHistoryDays;
 };
 Settings& Current();
 
@@ -110,6 +120,13 @@ struct HealthSettings {
     bool bStored = false;
 };
 HealthSettings ReadHealthSettings();
+// The value history's retention as stored, the same way.
+struct ValueHistorySettings {
+    int iValues = kDefaultValueHistoryValues;
+    int iDays = kDefaultValueHistoryDays;
+    bool bStored = false;
+};
+ValueHistorySettings ReadValueHistorySettings();
 void LoadConfiguration();
 void ApplyConfiguration();
 void SaveConfiguration();
@@ -129,5 +146,7 @@ QString GetActivePluginsFolder();
 QString GetNotActivePluginsFolder();
 // The file that keeps the plugins' health, beside the settings.
 QString GetHealthFile();
+// The value history's database, in the base folder.
+QString GetHistoryFile();
 
 } // namespace modConfiguration

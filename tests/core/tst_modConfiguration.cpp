@@ -40,6 +40,8 @@ const Values kCustom = {
     {QStringLiteral("HealthEnabled"), 0},
     {QStringLiteral("HealthBadChecks"), 5},
     {QStringLiteral("HealthMinutes"), 120},
+    {QStringLiteral("ValueHistoryValues"), 500},
+    {QStringLiteral("ValueHistoryDays"), 30},
 };
 
 const Values kDefaults = {
@@ -61,6 +63,8 @@ const Values kDefaults = {
     {QStringLiteral("HealthEnabled"), 1},
     {QStringLiteral("HealthBadChecks"), 3},
     {QStringLiteral("HealthMinutes"), 60},
+    {QStringLiteral("ValueHistoryValues"), 10000},
+    {QStringLiteral("ValueHistoryDays"), 400},
 };
 
 class RecordingHost : public ConfigurationHost {
@@ -164,6 +168,8 @@ private slots:
     void requestLimits();
     void healthSettings_data();
     void healthSettings();
+    void valueHistorySettings_data();
+    void valueHistorySettings();
     void statusSave_data();
     void statusSave();
     void withoutHostEverythingStaysInMemory();
@@ -237,6 +243,8 @@ Values tst_modConfiguration::Effective() const
         {QStringLiteral("HealthEnabled"), s.HealthEnabled},
         {QStringLiteral("HealthBadChecks"), s.HealthBadChecks},
         {QStringLiteral("HealthMinutes"), s.HealthMinutes},
+        {QStringLiteral("ValueHistoryValues"), s.ValueHistoryValues},
+        {QStringLiteral("ValueHistoryDays"), s.ValueHistoryDays},
     };
 }
 
@@ -434,6 +442,45 @@ void tst_modConfiguration::healthSettings()
     QVERIFY(m_messages.isEmpty());
 }
 
+// The value history's retention came later still, a group of its own.
+void tst_modConfiguration::valueHistorySettings_data()
+{
+    QTest::addColumn<QVariant>("values"); // invalid: missing
+    QTest::addColumn<QVariant>("days");
+    QTest::addColumn<qint32>("expectedValues");
+    QTest::addColumn<qint32>("expectedDays");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("stored") << QVariant(500) << QVariant(30) << 500 << 30 << true;
+    QTest::newRow("days missing") << QVariant(500) << QVariant() << 10000 << 400 << false;
+    QTest::newRow("nothing kept is one kept") << QVariant(0) << QVariant(-3) << 1 << 1 << true;
+    QTest::newRow("beyond the ranges") << QVariant(2000000000) << QVariant(99999) << 1000000 << 36500 << true;
+}
+
+void tst_modConfiguration::valueHistorySettings()
+{
+    QFETCH(QVariant, values);
+    QFETCH(QVariant, days);
+    QFETCH(qint32, expectedValues);
+    QFETCH(qint32, expectedDays);
+    QFETCH(bool, stored);
+
+    QMap<QString, QVariant> seed;
+    for (auto it = kCustom.cbegin(); it != kCustom.cend(); ++it)
+        seed.insert(it.key(), *it);
+    seed[QStringLiteral("ValueHistoryValues")] = values;
+    seed[QStringLiteral("ValueHistoryDays")] = days;
+    Seed(seed);
+
+    LoadConfiguration();
+    Values expected = kCustom;
+    expected[QStringLiteral("ValueHistoryValues")] = expectedValues;
+    expected[QStringLiteral("ValueHistoryDays")] = expectedDays;
+    QCOMPARE(Effective(), expected);
+    if (!stored)
+        QCOMPARE(ReadConfigValue(QStringLiteral("ValueHistoryDays")), 400);
+    QVERIFY(m_messages.isEmpty());
+}
+
 void tst_modConfiguration::statusSave_data()
 {
     QTest::addColumn<qint32>("storedBefore");
@@ -465,7 +512,7 @@ void tst_modConfiguration::statusSave()
 
     const QMap<QString, QString> stored = StoredText();
     QCOMPARE(stored.value(QStringLiteral("Status")), storedAfter);
-    QCOMPARE(stored.size(), 18);
+    QCOMPARE(stored.size(), 20);
 }
 
 void tst_modConfiguration::withoutHostEverythingStaysInMemory()
@@ -557,7 +604,7 @@ void tst_modConfiguration::failedWritesShowMessage()
     for (const char* pName : {"WindowX", "WindowY", "WindowW", "WindowH"})
         expected[QString::fromLatin1(pName)] = -1;
     QCOMPARE(Effective(), expected);
-    QCOMPARE(m_messages, QStringList(18, kSaveFailed));
+    QCOMPARE(m_messages, QStringList(20, kSaveFailed));
 
     // Once the store works again, nothing of the failed writes turns up.
     QDir(ConfPath()).removeRecursively();
