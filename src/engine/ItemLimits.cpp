@@ -1,6 +1,8 @@
 #include "ItemLimits.h"
 
+#include "PluginDocument.h"
 #include "modFormatText.h"
+#include "modXMLUtilities.h"
 
 #include <QStringList>
 
@@ -18,6 +20,25 @@ LimitState LimitStateFromText(const QString& sText)
 {
     const QStringList cWords = sText.simplified().toLower().split(u' ', Qt::SkipEmptyParts);
     return {cWords.contains(QStringLiteral("above")), cWords.contains(QStringLiteral("below"))};
+}
+
+namespace {
+
+std::optional<double> LimitOf(const XmlDocument& oItem, const QString& sPath)
+{
+    if (CountNodes(oItem, sPath) == 0)
+        return std::nullopt;
+    const QString sLimit = GetXMLValue(oItem, sPath, QStringLiteral("limit")).trimmed();
+    if (!StartsWithNumber(sLimit))
+        return std::nullopt;
+    return LeadingNumber(sLimit);
+}
+
+} // namespace
+
+ItemLimits ReadItemLimits(const XmlDocument& oItem)
+{
+    return {LimitOf(oItem, PluginPaths::kItemAlertAbove), LimitOf(oItem, PluginPaths::kItemAlertBelow)};
 }
 
 LimitCheck CheckLimits(const ItemLimits& oLimits, const QString& sValue, const LimitState& oBefore)

@@ -7,6 +7,8 @@
 // item's previous value ("limitState": "above", "below", both or neither).
 // A value that does not read as a number leaves everything as it was.
 
+#include "modXMLUtilities.h"
+
 #include <QString>
 #include <optional>
 
@@ -33,5 +35,9 @@ struct LimitCheck {
 // within the limits.
 QString LimitStateText(const LimitState& oState);
 LimitState LimitStateFromText(const QString& sText);
+
+// The first alertAbove and alertBelow of one item's own document
+// (GetXMLItemDocument), each when its limit reads as a number.
+ItemLimits ReadItemLimits(const XmlDocument& oItem);
 
 LimitCheck CheckLimits(const ItemLimits& oLimits, const QString& sValue, const LimitState& oBefore);

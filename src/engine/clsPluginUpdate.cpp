@@ -32,17 +32,6 @@ bool FitsTheSchedule(double dSeconds)
     return RoundHalfEven(dSeconds) <= std::numeric_limits<qint32>::max();
 }
 
-// The first limit of its kind in the item, when its text is a number.
-std::optional<double> LimitOf(const XmlDocument& oItem, const QString& sPath)
-{
-    if (CountNodes(oItem, sPath) == 0)
-        return std::nullopt;
-    const QString sLimit = GetXMLValue(oItem, sPath, QStringLiteral("limit")).trimmed();
-    if (!StartsWithNumber(sLimit))
-        return std::nullopt;
-    return LeadingNumber(sLimit);
-}
-
 struct DeferredItem {
     QString sDescription;
     QString sText;
@@ -332,8 +321,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
             }
         }
         // The limits: their state follows the value whichever rule decided.
-        const ItemLimits oLimits{LimitOf(*oItem, PluginPaths::kItemAlertAbove),
-                                 LimitOf(*oItem, PluginPaths::kItemAlertBelow)};
+        const ItemLimits oLimits = ReadItemLimits(*oItem);
         if (oLimits.Any()) {
             const LimitState oBefore = LimitStateFromText(NodeText(oData.child("limitState")));
             const LimitCheck oCheck = CheckLimits(oLimits, sValue, oBefore);
