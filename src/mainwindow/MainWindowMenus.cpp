@@ -101,6 +101,10 @@ void MainWindowMenus::BuildPluginMenus(QMainWindow& oWindow)
                          [this] { oCommands.OpenURL(oTree.MenuPluginID(), {}); });
     mnuActive->addAction(QStringLiteral("Check &health\u2026"), this,
                          [this] { oCommands.CheckHealth(oTree.MenuPluginID()); });
+    mnuActive->addAction(QStringLiteral("&Value history\u2026"), this, [this] {
+        if (const qint16 iPluginID = oTree.MenuPluginID())
+            emit valueHistoryRequested(iPluginID, {});
+    });
     mnuActive->addSeparator();
     mnuActiveSticky = mnuActive->addAction(QStringLiteral("Sticky"), this, [this] {
         if (const qint16 iPluginID = oTree.MenuPluginID())
@@ -124,6 +128,10 @@ void MainWindowMenus::BuildPluginMenus(QMainWindow& oWindow)
     mnuNotActive->setObjectName(QStringLiteral("mnuNotActive"));
     mnuNotActive->addAction(QStringLiteral("&Open URL"), this,
                             [this] { oCommands.OpenURL(0, oTree.MenuNodeKey()); });
+    mnuNotActive->addAction(QStringLiteral("&Value history\u2026"), this, [this] {
+        if (!oTree.MenuNodeKey().isEmpty())
+            emit valueHistoryRequested(0, oTree.MenuNodeKey());
+    });
     mnuNotActive->addSeparator();
     QAction* pActivate = mnuNotActive->addAction(QStringLiteral("&Activate"), this, [this] {
         if (!oTree.MenuNodeKey().isEmpty())

@@ -37,6 +37,8 @@ signals:
     void optionsRequested();
     void aboutRequested();
     void newPluginRequested();
+    // "Value history…" of an active plugin (its id) or a non-active one (its key).
+    void valueHistoryRequested(qint16 iPluginID, const QString& sKey);
 
 private:
     void BuildMenuBar(QMainWindow& oWindow);

@@ -215,6 +215,13 @@ void frmMain::WireEvents()
     connect(pMenus, &MainWindowMenus::optionsRequested, this, &frmMain::optionsRequested);
     connect(pMenus, &MainWindowMenus::aboutRequested, this, &frmMain::aboutRequested);
     connect(pMenus, &MainWindowMenus::newPluginRequested, this, &frmMain::CreateNewPlugin);
+    connect(pMenus, &MainWindowMenus::valueHistoryRequested, this,
+            [this](qint16 iPluginID, const QString& sKey) {
+                if (const clsPlugin* pPlugin = iPluginID ? oLibrary->GetPluginByID(iPluginID) : nullptr)
+                    emit valueHistoryRequested(pPlugin->GetFilename(), pPlugin->GetTitle());
+                else if (const QTreeWidgetItem* pNode = sKey.isEmpty() ? nullptr : tvwPlugins->FindNode(sKey))
+                    emit valueHistoryRequested(sKey, pNode->text(0));
+            });
 }
 
 void frmMain::SetTray(TrayView* pNewTray)

@@ -113,6 +113,8 @@ signals:
     // The wizard sits above the main window: the program opens it, or brings
     // the open one to the front.
     void createNewPluginRequested();
+    // "Value history…" of a plugin: the program opens the window.
+    void valueHistoryRequested(const QString& sPluginFile, const QString& sTitle);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

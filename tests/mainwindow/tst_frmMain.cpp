@@ -101,6 +101,7 @@ private slots:
     void linksOpenTheMakersPages();
     void doubleClickNeedsASteadyPointer();
     void rightButtonOpensTheNodesMenu();
+    void valueHistoryOfEitherPlugin();
     void secondStickyAlertMovesIntoTheOpenWindow();
     void failedDeactivationShowsOneBox();
     void brokenPluginShowsEverywhere();
@@ -500,6 +501,34 @@ void tst_frmMain::rightButtonOpensTheNodesMenu()
     QTRY_VERIFY(oMain->NotActiveMenu()->isVisible());
     QCOMPARE(oMain->NotActiveMenu()->defaultAction()->text(), QStringLiteral("&Activate"));
     oMain->NotActiveMenu()->hide();
+}
+
+// "Value history…" of either menu asks for the plugin's window by its file and title.
+void tst_frmMain::valueHistoryOfEitherPlugin()
+{
+    oMain->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
+    PluginTreeWidget* pTree = oMain->Tree();
+    QSignalSpy oRequests(oMain.get(), &frmMain::valueHistoryRequested);
+    const auto choose = [&](QTreeWidgetItem* pNode, QMenu* pMenu) {
+        const QPoint oAt = pTree->visualItemRect(pNode).center();
+        QTest::mousePress(pTree->viewport(), Qt::RightButton, {}, oAt);
+        QTest::mouseRelease(pTree->viewport(), Qt::RightButton, {}, oAt);
+        QTRY_VERIFY(pMenu->isVisible());
+        const QList<QAction*> cItems = pMenu->actions();
+        const auto it = std::find_if(cItems.begin(), cItems.end(),
+                                     [](QAction* p) { return p->text() == u"&Value history\u2026"; });
+        QVERIFY(it != cItems.end());
+        (*it)->trigger();
+        pMenu->hide();
+    };
+    choose(pTree->topLevelItem(0)->child(0), oMain->ActiveMenu());
+    choose(pTree->topLevelItem(1)->child(0), oMain->NotActiveMenu());
+    QCOMPARE(oRequests.size(), 2);
+    QCOMPARE(oRequests.at(0).at(0).toString(), sActive + QStringLiteral("auction.orv"));
+    QCOMPARE(oRequests.at(0).at(1).toString(), QStringLiteral("Auction - Bids"));
+    QCOMPARE(oRequests.at(1).at(0).toString(), sNotActive + QStringLiteral("news.orv"));
+    QCOMPARE(oRequests.at(1).at(1).toString(), QStringLiteral("News - Headlines"));
 }
 
 void tst_frmMain::secondStickyAlertMovesIntoTheOpenWindow()
