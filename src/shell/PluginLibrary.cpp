@@ -337,8 +337,11 @@ void PluginLibrary::DeletePlugin(qint16 iPluginID, const QString& sKey)
     const QString sPath = sKey.isEmpty() ? DeactivatePlugin(iPluginID) : sKey;
     if (sPath.isEmpty())
         return;
-    if (oHost.RecycleFile(sPath))
-        oTree.RemoveNodeByKey(sPath);
+    if (!oHost.RecycleFile(sPath))
+        return;
+    oTree.RemoveNodeByKey(sPath);
+    if (PluginDeleted)
+        PluginDeleted(sPath);
 }
 
 bool PluginLibrary::ToggleSticky(qint16 iPluginID)

@@ -46,6 +46,8 @@ public:
     // The number (0 to 9999) put in front of a taken file name; empty means
     // the program's random generator.
     std::function<int()> RandomNumber;
+    // Told of a plugin file the user deleted, once it is gone.
+    std::function<void(const QString& sPath)> PluginDeleted;
 
     // Every file of the non-active folder, then of the active one; files
     // that cannot be loaded are skipped without a word.
