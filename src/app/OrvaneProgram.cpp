@@ -1,6 +1,7 @@
 #include "OrvaneProgram.h"
 
 #include "DebugLog.h"
+#include "HistoryService.h"
 #include "LibraryWizardHost.h"
 #include "SingleInstance.h"
 #include "frmAbout.h"
@@ -8,6 +9,7 @@
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "frmTray.h"
+#include "frmValueHistory.h"
 #include "frmWizard.h"
 #include "modCommandLine.h"
 #include "modConfiguration.h"
@@ -17,6 +19,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -38,6 +41,8 @@ OrvaneProgram::~OrvaneProgram()
     delete pDebug;
     pMain.reset();
     pTray.reset();
+    // Whatever was handed over is written before the program ends.
+    oHistory.reset();
 }
 
 OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
@@ -76,6 +81,7 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     oWizardHost = std::make_unique<LibraryWizardHost>(pMain->Library(), pMain.get());
     connect(pMain.get(), &frmMain::createNewPluginRequested, this, &OrvaneProgram::OpenWizard);
     pMain->Load();
+    StartValueHistory();
     if (kDebugBuild) {
         pDebug = new frmDebug(pMain->UpdateTimer(), pMain->Idle(), [this] { return bProgramEnding; });
         pDebug->setAttribute(Qt::WA_DeleteOnClose);
@@ -99,6 +105,33 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     // The end of the desktop session saves like "E&xit".
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { ExitProgram(); });
     return StartResult::Running;
+}
+
+void OrvaneProgram::StartValueHistory()
+{
+    oHistory = std::make_unique<HistoryService>(modConfiguration::GetHistoryFile(), [] {
+        const modConfiguration::Settings& settings = modConfiguration::Current();
+        return HistoryRetention{settings.ValueHistoryValues, settings.ValueHistoryDays};
+    });
+    connect(oHistory.get(), &HistoryService::problem, this, [this](const QString& sMessage) {
+        if (!bProgramEnding)
+            ::ShowMessage(sMessage, pMain && pMain->isVisible() ? pMain.get() : nullptr);
+    });
+    oHistory->Start();
+    pMain->Scheduler().SetHistoryRecorder(oHistory.get());
+    // A deleted plugin's history goes with it, unless a file of the same
+    // name (its key) is still among the plugins.
+    pMain->Library().PluginDeleted = [this](const QString& sPath) {
+        const QString sKey = QFileInfo(sPath).fileName();
+        if (!QFileInfo::exists(modConfiguration::GetActivePluginsFolder() + sKey) &&
+            !QFileInfo::exists(modConfiguration::GetNotActivePluginsFolder() + sKey))
+            oHistory->DeletePlugin(sKey);
+    };
+    connect(pMain.get(), &frmMain::valueHistoryRequested, this,
+            [this](const QString& sPluginFile, const QString& sTitle) {
+                if (oHistory && !bProgramEnding)
+                    ShowValueHistory(*oHistory, sPluginFile, sTitle, pMain.get());
+            });
 }
 
 void OrvaneProgram::ProcessCommandLine(const QString& sCommand)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <memory>
 
+class HistoryService;
 class frmDebug;
 class frmMain;
 class frmTray;
@@ -54,10 +55,14 @@ private:
     // "Unable to save configuration", shown once the save that failed is over.
     void ConfigurationNotSaved(const QString& sText);
     void ShowAbout();
+    void StartValueHistory();
 
     std::unique_ptr<SingleInstance> oInstance;
     std::unique_ptr<frmTray> pTray;
     std::unique_ptr<frmMain> pMain;
+    // The values the plugins read; it outlives the main window, whose last
+    // pass hands it what it read, and waits for its writes at the end.
+    std::unique_ptr<HistoryService> oHistory;
     // New plugins from the wizard join the main window's library.
     std::unique_ptr<WizardHost> oWizardHost;
     // Reads the main window's timer and idle monitor; it closes by itself
