@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "HistoryStore.h"
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
 #include "modXMLUtilities.h"
@@ -57,6 +58,80 @@ private slots:
         QVERIFY(!qEnvironmentVariableIsEmpty("ORVANE_CHECK"));
         QVERIFY(oServer.Listen());
         oServer.Route("/page", [this](const TestHttpServer::Request&) { return TestHttpServer::Ok(page); });
+    }
+
+    // --history prints what the program's value history holds, fetching
+    // nothing and changing nothing; a history it cannot read is an error.
+    void historyWithoutFetching()
+    {
+        const QString sDatabase = modConfiguration::GetHistoryFile();
+        const QDateTime dWhen(QDate(2026, 6, 1), QTime(9, 0, 0));
+        {
+            HistoryStore oStore;
+            QCOMPARE(oStore.Open(sDatabase), HistoryStore::OpenResult::Opened);
+            oStore.AppendPass({{QStringLiteral("shares.orv"), 0, QStringLiteral("Price"), dWhen,
+                                QStringLiteral("1,35 \u20AC"), false}});
+            oStore.AppendPass({{QStringLiteral("shares.orv"), 0, QStringLiteral("Price"), dWhen.addSecs(60),
+                                QStringLiteral("1,40 \u20AC"), true},
+                               {QStringLiteral("shares.orv"), 1, QStringLiteral("News"), dWhen.addSecs(60),
+                                QStringLiteral("two\nlines\\"), false}});
+        }
+        const QByteArray cBefore = [&] {
+            QFile oFile(sDatabase);
+            return oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray();
+        }();
+        oServer.ClearRequests();
+        const QString sPlugin = dir.filePath(QStringLiteral("shares.orv"));
+
+        const Run oText = Check({QStringLiteral("--history"), sPlugin});
+        QCOMPARE(oText.iExit, 0);
+        const QString sT0 = dWhen.toString(Qt::ISODate);
+        const QString sT1 = dWhen.addSecs(60).toString(Qt::ISODate);
+        QCOMPARE(oText.sOut, sT0 + QStringLiteral("\tPrice\t1,35 \u20AC\n") + sT1 +
+                                 QStringLiteral("\tPrice\t1,40 \u20AC\t(alert)\n") + sT1 +
+                                 QStringLiteral("\tNews\ttwo\\nlines\\\\\n"));
+
+        const Run oJson = Check({QStringLiteral("--history"), QStringLiteral("--json"), sPlugin,
+                                 dir.filePath(QStringLiteral("other.orv"))});
+        QCOMPARE(oJson.iExit, 0);
+        const QStringList cLines = oJson.sOut.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(cLines.size(), 2);
+        const QJsonObject oShares = QJsonDocument::fromJson(cLines.at(0).toUtf8()).object();
+        QCOMPARE(oShares.value(QStringLiteral("plugin")).toString(), QStringLiteral("shares.orv"));
+        const QJsonArray cItems = oShares.value(QStringLiteral("items")).toArray();
+        QCOMPARE(cItems.size(), 2);
+        const QJsonArray cNews = cItems.at(1).toObject().value(QStringLiteral("values")).toArray();
+        QCOMPARE(cNews.at(0).toObject().value(QStringLiteral("value")).toString(),
+                 QStringLiteral("two\nlines\\"));
+        QCOMPARE(cItems.at(0)
+                     .toObject()
+                     .value(QStringLiteral("values"))
+                     .toArray()
+                     .at(1)
+                     .toObject()
+                     .value(QStringLiteral("alerted"))
+                     .toBool(),
+                 true);
+        QVERIFY(QJsonDocument::fromJson(cLines.at(1).toUtf8())
+                    .object()
+                    .value(QStringLiteral("items"))
+                    .toArray()
+                    .isEmpty());
+
+        QVERIFY(oServer.Requests().isEmpty());
+        QFile oAfter(sDatabase);
+        QVERIFY(oAfter.open(QIODevice::ReadOnly));
+        QCOMPARE(oAfter.readAll(), cBefore);
+        oAfter.close();
+
+        QVERIFY(oAfter.open(QIODevice::WriteOnly));
+        oAfter.write("damaged");
+        oAfter.close();
+        const Run oDamaged = Check({QStringLiteral("--history"), sPlugin});
+        QCOMPARE(oDamaged.iExit, 2);
+        QVERIFY(oAfter.open(QIODevice::ReadOnly));
+        QCOMPARE(oAfter.readAll(), QByteArray("damaged"));
+        QFile::remove(sDatabase);
     }
 
     void remembersAndReportsOnlyChanges_data()

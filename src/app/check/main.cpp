@@ -4,6 +4,7 @@
 #include "AlertRecord.h"
 #include "DebugLog.h"
 #include "EngineContext.h"
+#include "HistoryStore.h"
 #include "PagePrefetcher.h"
 #include "QuestionsForm.h"
 #include "clsPlugin.h"
@@ -159,6 +160,83 @@ CheckOutcome CheckPlugin(clsPlugin& oPlugin, bool bLoaded, int iUpdateStyle)
     return oOutcome;
 }
 
+// A value on one line of text: its line breaks, tabs and backslashes escaped.
+QString OneLine(const QString& sValue)
+{
+    QString sLine;
+    sLine.reserve(sValue.size());
+    for (const QChar c : sValue) {
+        switch (c.unicode()) {
+        case u'\\':
+            sLine += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            sLine += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            sLine += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            sLine += QStringLiteral("\\t");
+            break;
+        default:
+            sLine += c;
+        }
+    }
+    return sLine;
+}
+
+// What the program's value history holds for each plugin file, oldest value
+// first; nothing is fetched and the database is only read.
+int PrintHistory(const QStringList& cFiles, bool bJson)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString sDatabase = modConfiguration::GetHistoryFile();
+    HistoryStore oStore;
+    const bool bExists = QFileInfo::exists(sDatabase);
+    if (bExists && !oStore.OpenReadOnly(sDatabase)) {
+        err << sDatabase << ": not a value history that can be read\n";
+        return 2;
+    }
+    for (const QString& sFile : cFiles) {
+        // The plugin's key, as the program keeps it: the name of its file.
+        const QString sPlugin = QFileInfo(sFile).fileName();
+        const QList<HistoryItem> cItems = bExists ? oStore.Items(sPlugin) : QList<HistoryItem>();
+        if (bJson) {
+            QJsonArray cJsonItems;
+            for (const HistoryItem& oItem : cItems) {
+                QJsonArray cValues;
+                const QList<HistoryValue> cRead = oStore.Values(sPlugin, oItem.iPosition);
+                for (auto it = cRead.crbegin(); it != cRead.crend(); ++it)
+                    cValues.append(QJsonObject{{QStringLiteral("time"), it->dWhen.toString(Qt::ISODate)},
+                                               {QStringLiteral("value"), it->sValue},
+                                               {QStringLiteral("alerted"), it->bAlerted}});
+                cJsonItems.append(QJsonObject{{QStringLiteral("position"), oItem.iPosition},
+                                              {QStringLiteral("name"), oItem.sDescription},
+                                              {QStringLiteral("values"), cValues}});
+            }
+            out << QJsonDocument(QJsonObject{{QStringLiteral("file"), sFile},
+                                             {QStringLiteral("plugin"), sPlugin},
+                                             {QStringLiteral("items"), cJsonItems}})
+                       .toJson(QJsonDocument::Compact)
+                << '\n';
+            continue;
+        }
+        if (cFiles.size() > 1)
+            out << "== " << sFile << " ==\n";
+        if (cItems.isEmpty())
+            out << "No values kept\n";
+        for (const HistoryItem& oItem : cItems) {
+            const QList<HistoryValue> cRead = oStore.Values(sPlugin, oItem.iPosition);
+            for (auto it = cRead.crbegin(); it != cRead.crend(); ++it)
+                out << it->dWhen.toString(Qt::ISODate) << '\t' << OneLine(oItem.sDescription) << '\t'
+                    << OneLine(it->sValue) << (it->bAlerted ? "\t(alert)" : "") << '\n';
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -193,10 +271,17 @@ int main(int argc, char* argv[])
             "(none of the plugin's items is on the page). Without it, a check that shows no alert\n"
             "prints \"Unreachable\", \"Failed\" or \"No update\".\n"
             "\n"
-            "Exit status: 0 no alert, 1 at least one alert, 2 a file could not be loaded.")
+            "Exit status: 0 no alert, 1 at least one alert, 2 a file could not be loaded.\n"
+            "\n"
+            "With --history, nothing is checked: it prints what the program's value history\n"
+            "(%4) holds for each plugin file, oldest first:\n"
+            "time, item and value on a line, separated by tabs, with line breaks, tabs and\n"
+            "backslashes in values written as \\n, \\r, \\t and \\\\. Exit status 2 when the\n"
+            "history cannot be read.")
             .arg(sImagesFolder)
             .arg(oLimits.iPerSite)
-            .arg(oLimits.iInAll));
+            .arg(oLimits.iInAll)
+            .arg(modConfiguration::GetHistoryFile()));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption jsonOption(QStringLiteral("json"),
@@ -207,6 +292,10 @@ int main(int argc, char* argv[])
         QStringLiteral("Fetch at most N pages at a time in all (1: one after the other)."),
         QStringLiteral("N"));
     parser.addOption(jobsOption);
+    const QCommandLineOption historyOption(
+        QStringLiteral("history"),
+        QStringLiteral("Print the values the program has kept of each plugin; fetch nothing."));
+    parser.addOption(historyOption);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Plugin files (.orv) to check."),
                                  QStringLiteral("FILE.orv..."));
     parser.process(app);
@@ -217,6 +306,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     const bool bJson = parser.isSet(jsonOption);
+    if (parser.isSet(historyOption))
+        return PrintHistory(cFiles, bJson);
     int iJobs = oLimits.iInAll;
     if (parser.isSet(jobsOption)) {
         bool bOk = false;
