@@ -1,5 +1,6 @@
 #include "WizardPlugin.h"
 
+#include "ItemLimits.h"
 #include "PluginDocument.h"
 #include "modFormatText.h"
 #include "modUtilities.h"
@@ -122,6 +123,11 @@ std::shared_ptr<clsWizardAlert> ReadItem(const XmlDocument& oItem)
             oAlert->lAlertChangeMinimum = lMinimum;
         }
     }
+    const ItemLimits oLimits = ReadItemLimits(oItem);
+    oAlert->bAlertAbove = oLimits.dAbove.has_value();
+    oAlert->dAlertAboveLimit = oLimits.dAbove.value_or(0);
+    oAlert->bAlertBelow = oLimits.dBelow.has_value();
+    oAlert->dAlertBelowLimit = oLimits.dBelow.value_or(0);
     oAlert->bAlertInterval = CountNodes(oItem, kItemAlertInterval) > 0;
     oAlert->bAlertNextUpdate = CountNodes(oItem, kItemAlertNextUpdate) > 0;
 

@@ -1,5 +1,6 @@
 #include "clsWizardAlert.h"
 
+#include "PluginEdits.h"
 #include "modFormatText.h"
 #include "modWizardXML.h"
 
@@ -52,6 +53,11 @@ QString clsWizardAlert::CreateDataXML() const
         sXML += u"\t<alertChange min=\"" + Number(lAlertChangeMinimum) + u"\"/>\r\n";
     if (bAlertChange)
         sXML += QLatin1String("\t<alertChange/>\r\n");
+    // Only when chosen, so that items without limits keep their layout.
+    if (bAlertAbove)
+        sXML += u"\t<alertAbove limit=\"" + ShortestNumberText(dAlertAboveLimit) + u"\"/>\r\n";
+    if (bAlertBelow)
+        sXML += u"\t<alertBelow limit=\"" + ShortestNumberText(dAlertBelowLimit) + u"\"/>\r\n";
     if (bAlertInterval)
         sXML += QLatin1String("\t<alertInterval/>\r\n");
     if (bAlertNextUpdate)

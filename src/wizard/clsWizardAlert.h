@@ -26,6 +26,11 @@ public:
     bool bAlertChange = false;
     bool bAlertChangeMinimum = false;
     qint32 lAlertChangeMinimum = 0;
+    // Alert when the number crosses above or below a limit.
+    bool bAlertAbove = false;
+    double dAlertAboveLimit = 0;
+    bool bAlertBelow = false;
+    double dAlertBelowLimit = 0;
     bool bAlertInterval = false;
     bool bAlertNextUpdate = false;
     bool bAlertContains = false;

@@ -1,5 +1,6 @@
 #include "frmWizardAdvancedAlerts.h"
 
+#include "ItemLimitsEditor.h"
 #include "MarkerSearch.h"
 #include "PageTextBox.h"
 #include "ScreenTwips.h"
@@ -284,6 +285,9 @@ void frmWizardAdvancedAlerts::BuildDescriptionStep()
     txtAlertChangeMinimum->installEventFilter(this);
     connect(chkAlertChangeMinimum, &QCheckBox::toggled, this,
             &frmWizardAdvancedAlerts::AlertChangeMinimumTicked);
+    // The limits share the minimum's line, right of its box.
+    fraLimits = new ItemLimitsEditor(pPanel);
+    SetGeometryTwips(fraLimits, 420 + kNumberBoxWidth + 360, 1455, lWidth - 420 - kNumberBoxWidth - 360, 345);
 
     fraOccurrences = new QWidget(pPanel);
     fraOccurrences->setObjectName(QStringLiteral("fraOccurrences"));
@@ -704,6 +708,7 @@ void frmWizardAdvancedAlerts::RestoreStep(int n)
         chkAlertChange->setChecked(oStored.bAlertChange);
         chkAlertChangeMinimum->setChecked(oStored.bAlertChangeMinimum);
         txtAlertChangeMinimum->setText(QString::number(oStored.lAlertChangeMinimum));
+        fraLimits->Load(oStored);
         txtDataStartOccurrence->setText(QString::number(oStored.lDataStartOccurrence));
         txtDataEndOccurrence->setText(QString::number(oStored.lDataEndOccurrence));
         txtDescription->setFocus(Qt::OtherFocusReason);
@@ -722,6 +727,7 @@ void frmWizardAdvancedAlerts::Finish()
     oRecord.bAlertChange = chkAlertChange->isChecked();
     oRecord.bAlertChangeMinimum = chkAlertChangeMinimum->isChecked();
     oRecord.lAlertChangeMinimum = BoxNumber(txtAlertChangeMinimum);
+    fraLimits->Store(oRecord);
     oRecord.lDataStartOccurrence = BoxNumber(txtDataStartOccurrence);
     oRecord.lDataEndOccurrence = BoxNumber(txtDataEndOccurrence);
     for (int i = 0; i < int(kOptions.size()); ++i)

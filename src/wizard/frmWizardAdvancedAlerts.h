@@ -32,6 +32,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class frmFind;
+class ItemLimitsEditor;
 class frmWizard;
 
 class frmWizardAdvancedAlerts : public WizardDialog, public WizardDownloadTarget {
@@ -135,6 +136,7 @@ private:
     QCheckBox* chkAlertChange = nullptr;
     QCheckBox* chkAlertChangeMinimum = nullptr;
     QLineEdit* txtAlertChangeMinimum = nullptr;
+    ItemLimitsEditor* fraLimits = nullptr;
     QWidget* fraOccurrences = nullptr;
     QLineEdit* txtDataStartOccurrence = nullptr;
     QLineEdit* txtDataEndOccurrence = nullptr;

@@ -263,6 +263,7 @@ private slots:
     void intervalWhenSaving_data();
     void intervalWhenSaving();
     void loadingKeepsBothChangeConditions();
+    void loadingKeepsLimits();
     void loadingOnceAndRefusingNonPlugins();
     void titleIsRequired();
     void fileNames();
@@ -709,6 +710,26 @@ void tst_frmWizard::loadingKeepsBothChangeConditions()
     QVERIFY(!oZero->bAlertChangeMinimum);
     // Items from a file show their sample value.
     QCOMPARE(oZero->CurrentValueForPreviewOnly(), QStringLiteral("(value)"));
+}
+
+// Limits come in from a file and go out as they came; one that is no
+// number is no limit.
+void tst_frmWizard::loadingKeepsLimits()
+{
+    const QString sItems =
+        ItemXml(QStringLiteral("Band"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                QStringLiteral("<alertBelow limit=\"-3\"/><alertAbove limit=\" 12.5 \"/>")) +
+        ItemXml(QStringLiteral("Odd"), QStringLiteral("<i>"), QStringLiteral("</i>"),
+                QStringLiteral("<alertAbove limit=\"lots\"/>"));
+    const QString sPath = QDir::temp().filePath(QStringLiteral("limits.orv"));
+    WritePlugin(sPath, PluginXml(QStringLiteral("http://127.0.0.1:9/"), sItems));
+    LoadExisting(pWizard, sPath);
+    QCOMPARE(pWizard->Alerts().size(), 2);
+    const QString sBand = pWizard->Alerts().at(0)->CreateDataXML();
+    QVERIFY(
+        sBand.contains(QStringLiteral("\t<alertAbove limit=\"12.5\"/>\r\n\t<alertBelow limit=\"-3\"/>\r\n")));
+    QVERIFY(!pWizard->Alerts().at(1)->bAlertAbove);
+    QVERIFY(!pWizard->Alerts().at(1)->CreateDataXML().contains(QStringLiteral("alertAbove")));
 }
 
 void tst_frmWizard::loadingOnceAndRefusingNonPlugins()

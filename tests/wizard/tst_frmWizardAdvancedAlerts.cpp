@@ -79,6 +79,7 @@ private slots:
     void editModeRestoresEveryStep();
     void wordList();
     void numberBoxes();
+    void limits();
     void findDialog();
     void escapeAndCancel();
     void oneEditorAndTheWizardClosesIt();
@@ -739,6 +740,32 @@ void tst_frmWizardAdvancedAlerts::numberBoxes()
     QVERIFY(oItem->bDisplay);
     QCOMPARE(oItem->sDisplay, QStringLiteral("Updated!"));
     QCOMPARE(oItem->CurrentValueForPreviewOnly(), QStringLiteral("Updated!"));
+}
+
+// The limits of the conditions step: out of reach until ticked, numbers as
+// the other boxes read them, and only a ticked limit reaches the item.
+void tst_frmWizardAdvancedAlerts::limits()
+{
+    frmWizardAdvancedAlerts* pEditor = MarkNewEmail();
+    QVERIFY(pEditor);
+    auto* pAbove = Part<QLineEdit>(pEditor, "txtAlertAbove");
+    QVERIFY(Part<QCheckBox>(pEditor, "chkAlertAbove")->isVisible());
+    QVERIFY(!pAbove->isEnabled());
+    Click(pEditor, "chkAlertAbove");
+    QVERIFY(pAbove->isEnabled());
+    TypeInto(pEditor, "txtAlertAbove", QStringLiteral("12,5 EUR"));
+    LeaveBox(pEditor, "txtAlertAbove");
+    QCOMPARE(pAbove->text(), QStringLiteral("12"));
+    TypeInto(pEditor, "txtAlertAbove", QStringLiteral("12.5"));
+    TypeInto(pEditor, "txtAlertBelow", QStringLiteral("3"));
+    QVERIFY(!SaveScreenshot(pEditor, QStringLiteral("item-editor-limits")).isEmpty());
+    Click(pEditor, "cmdNext");
+    const auto oItem = pWizard->Alerts().first();
+    QVERIFY(oItem->bAlertAbove);
+    QCOMPARE(oItem->dAlertAboveLimit, 12.5);
+    QVERIFY(!oItem->bAlertBelow);
+    QVERIFY(oItem->CreateDataXML().contains(QStringLiteral("\t<alertAbove limit=\"12.5\"/>\r\n")));
+    QVERIFY(!oItem->CreateDataXML().contains(QStringLiteral("alertBelow")));
 }
 
 void tst_frmWizardAdvancedAlerts::findDialog()
