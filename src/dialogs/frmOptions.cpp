@@ -23,10 +23,10 @@ namespace {
 
 // The window's inside, in twips.
 constexpr int kWidthTwips = 6420;
-constexpr int kHeightTwips = 6540;
+constexpr int kHeightTwips = 7620;
 // Where the gradient behind the buttons begins.
-constexpr int kGradientTopTwips = 5880;
-constexpr int kButtonTop = 6000;
+constexpr int kGradientTopTwips = 6960;
+constexpr int kButtonTop = 7080;
 
 constexpr int kLineHeight = 255;
 constexpr int kBoxHeight = 300;
@@ -203,6 +203,21 @@ void frmOptions::BuildWindow()
     PlaceTwips(txtHealthMinutes, 5040, 5460, kBoxWidth, kBoxHeight);
     lblHealthMinutes->setBuddy(txtHealthMinutes);
 
+    lblValueHistory = makeLabel("lblValueHistory", QStringLiteral("Value history"), true);
+    PlaceToMargin(lblValueHistory, 120, 5880);
+    lblValueHistoryValues =
+        makeLabel("lblValueHistoryValues", QStringLiteral("&Values kept of each item:"), false);
+    PlaceTwips(lblValueHistoryValues, 360, 6210, 5040 - 60 - 360, kLineHeight);
+    txtValueHistoryValues = makeNumberBox("txtValueHistoryValues");
+    PlaceTwips(txtValueHistoryValues, 5040, 6180, kBoxWidth, kBoxHeight);
+    lblValueHistoryValues->setBuddy(txtValueHistoryValues);
+    lblValueHistoryDays =
+        makeLabel("lblValueHistoryDays", QStringLiteral("For at most this many &days:"), false);
+    PlaceTwips(lblValueHistoryDays, 360, 6570, 5040 - 60 - 360, kLineHeight);
+    txtValueHistoryDays = makeNumberBox("txtValueHistoryDays");
+    PlaceTwips(txtValueHistoryDays, 5040, 6540, kBoxWidth, kBoxHeight);
+    lblValueHistoryDays->setBuddy(txtValueHistoryDays);
+
     cmdOK = makeButton("cmdOK", QStringLiteral("&Ok"));
     PlaceTwips(cmdOK, 3240, kButtonTop, kButtonWidth, kButtonHeight);
     cmdOK->setDefault(true);
@@ -220,7 +235,8 @@ void frmOptions::BuildWindow()
         connect(pCheck, &QCheckBox::toggled, this, &frmOptions::Changed);
     for (QRadioButton* pOption : optUpdateStyle)
         connect(pOption, &QRadioButton::toggled, this, &frmOptions::Changed);
-    for (QLineEdit* pBox : {txtHistorySize, txtIdleMinutes, txtHealthChecks, txtHealthMinutes})
+    for (QLineEdit* pBox : {txtHistorySize, txtIdleMinutes, txtHealthChecks, txtHealthMinutes,
+                            txtValueHistoryValues, txtValueHistoryDays})
         connect(pBox, &QLineEdit::textChanged, this, &frmOptions::Changed);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::Ok);
@@ -261,6 +277,9 @@ void frmOptions::FillOptions()
     txtHealthChecks->setText(QString::number(settings.HealthBadChecks));
     txtHealthMinutes->setText(QString::number(settings.HealthMinutes));
     HealthToggled(settings.HealthEnabled);
+
+    txtValueHistoryValues->setText(QString::number(settings.ValueHistoryValues));
+    txtValueHistoryDays->setText(QString::number(settings.ValueHistoryDays));
 }
 
 void frmOptions::ApplyOptions()
@@ -285,6 +304,11 @@ void frmOptions::ApplyOptions()
     settings.HealthBadChecks = InRange(txtHealthChecks->text(), modConfiguration::kMinHealthBadChecks,
                                        modConfiguration::kMaxHealthBadChecks);
     settings.HealthMinutes = InRange(txtHealthMinutes->text(), 0, modConfiguration::kMaxHealthMinutes);
+    settings.ValueHistoryValues =
+        InRange(txtValueHistoryValues->text(), modConfiguration::kMinValueHistoryValues,
+                modConfiguration::kMaxValueHistoryValues);
+    settings.ValueHistoryDays = InRange(txtValueHistoryDays->text(), modConfiguration::kMinValueHistoryDays,
+                                        modConfiguration::kMaxValueHistoryDays);
 
     modConfiguration::ApplyConfiguration();
     modConfiguration::SaveConfiguration();
@@ -337,8 +361,10 @@ void frmOptions::paintEvent(QPaintEvent* pEvent)
 
 bool frmOptions::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::FocusOut && (pWatched == txtHistorySize || pWatched == txtIdleMinutes ||
-                                               pWatched == txtHealthChecks || pWatched == txtHealthMinutes)) {
+    if (pEvent->type() == QEvent::FocusOut &&
+        (pWatched == txtHistorySize || pWatched == txtIdleMinutes || pWatched == txtHealthChecks ||
+         pWatched == txtHealthMinutes || pWatched == txtValueHistoryValues ||
+         pWatched == txtValueHistoryDays)) {
         auto* pBox = static_cast<QLineEdit*>(pWatched);
         QString sPlain;
         if (pBox == txtHistorySize)
@@ -349,6 +375,12 @@ bool frmOptions::eventFilter(QObject* pWatched, QEvent* pEvent)
                                   modConfiguration::kMaxHealthBadChecks);
         else if (pBox == txtHealthMinutes)
             sPlain = PlainInRange(pBox->text(), 0, modConfiguration::kMaxHealthMinutes);
+        else if (pBox == txtValueHistoryValues)
+            sPlain = PlainInRange(pBox->text(), modConfiguration::kMinValueHistoryValues,
+                                  modConfiguration::kMaxValueHistoryValues);
+        else if (pBox == txtValueHistoryDays)
+            sPlain = PlainInRange(pBox->text(), modConfiguration::kMinValueHistoryDays,
+                                  modConfiguration::kMaxValueHistoryDays);
         else
             sPlain = PlainNumber(pBox->text());
         if (sPlain != pBox->text())

@@ -2,8 +2,9 @@
 
 // The options dialog: history tracking and size, the update style, start at
 // log-on, saving alert content, the idle time after which the user counts
-// as away, and when a plugin that stopped working is reported. It shows the settings in effect (and the
-// history values that wait for the next start) and puts changes into effect with "Apply" or "Ok".
+// as away, when a plugin that stopped working is reported, and how much of the value history is kept. It
+// shows the settings in effect (and the history values that wait for the next start) and puts changes into
+// effect with "Apply" or "Ok".
 
 #include <QDialog>
 #include <array>
@@ -62,6 +63,11 @@ private:
     QLineEdit* txtHealthChecks = nullptr;
     QLabel* lblHealthMinutes = nullptr;
     QLineEdit* txtHealthMinutes = nullptr;
+    QLabel* lblValueHistory = nullptr;
+    QLabel* lblValueHistoryValues = nullptr;
+    QLineEdit* txtValueHistoryValues = nullptr;
+    QLabel* lblValueHistoryDays = nullptr;
+    QLineEdit* txtValueHistoryDays = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdApply = nullptr;

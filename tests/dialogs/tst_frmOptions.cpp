@@ -119,6 +119,8 @@ private slots:
     void applyIsEnabledByEveryChange();
     void pluginHealth_data();
     void pluginHealth();
+    void valueHistory_data();
+    void valueHistory();
     void leavingABoxKeepsTheNumberItBeginsWith_data();
     void leavingABoxKeepsTheNumberItBeginsWith();
     void unknownStyleSelectsNothingAndIsKept();
@@ -345,6 +347,44 @@ void tst_frmOptions::pluginHealth()
     QCOMPARE(Box(pDialog, "txtHealthMinutes")->text(), QString::number(storedMinutes));
 }
 
+// The value history's retention: the defaults, numbers held within what
+// the settings take, stored and shown again.
+void tst_frmOptions::valueHistory_data()
+{
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("days");
+    QTest::addColumn<int>("storedValues");
+    QTest::addColumn<int>("storedDays");
+    QTest::newRow("chosen") << "500"
+                            << "30" << 500 << 30;
+    QTest::newRow("none is one") << "0"
+                                 << "x" << 1 << 1;
+    QTest::newRow("beyond the ranges") << "99999999999"
+                                       << "100000" << 1000000 << 36500;
+}
+
+void tst_frmOptions::valueHistory()
+{
+    QFETCH(QString, values);
+    QFETCH(QString, days);
+    QFETCH(int, storedValues);
+    QFETCH(int, storedDays);
+
+    QPointer<frmOptions> pDialog = Open();
+    QCOMPARE(Box(pDialog, "txtValueHistoryValues")->text(), QStringLiteral("10000"));
+    QCOMPARE(Box(pDialog, "txtValueHistoryDays")->text(), QStringLiteral("400"));
+    Box(pDialog, "txtValueHistoryValues")->setText(values);
+    Box(pDialog, "txtValueHistoryDays")->setText(days);
+    Click(Button(pDialog, "cmdApply"));
+    QCOMPARE(Current().ValueHistoryValues, storedValues);
+    QCOMPARE(Current().ValueHistoryDays, storedDays);
+    QCOMPARE(ReadConfigValue(QStringLiteral("ValueHistoryDays")), storedDays);
+
+    pDialog = Reopen(pDialog);
+    QCOMPARE(Box(pDialog, "txtValueHistoryValues")->text(), QString::number(storedValues));
+    QCOMPARE(Box(pDialog, "txtValueHistoryDays")->text(), QString::number(storedDays));
+}
+
 void tst_frmOptions::okAppliesAndCloses_data()
 {
     QTest::addColumn<bool>("byEnter");
@@ -567,8 +607,8 @@ void tst_frmOptions::failedSaveIsReportedAndStillInEffect()
     Click(Check(pDialog, "chkStartWhenWindowsStarts"));
     Click(Button(pDialog, "cmdApply"));
 
-    // Once for each of the fifteen values and once for the autostart entry.
-    QCOMPARE(m_messages, QStringList(19, kSaveFailed));
+    // Once for each of the twenty values and once for the autostart entry.
+    QCOMPARE(m_messages, QStringList(21, kSaveFailed));
     QCOMPARE(Current().OrvaneStyle, int(kStyleSticky));
     QVERIFY(m_host.applied.contains(QStringLiteral("style 1")));
     QVERIFY(!Button(pDialog, "cmdApply")->isEnabled());
@@ -577,7 +617,7 @@ void tst_frmOptions::failedSaveIsReportedAndStillInEffect()
 void tst_frmOptions::captionsFitAndWindowIsCentred()
 {
     const QPointer<frmOptions> pDialog = Open();
-    QCOMPARE(pDialog->size(), QSize(TwipsToPixelsX(6420), TwipsToPixelsY(6540)));
+    QCOMPARE(pDialog->size(), QSize(TwipsToPixelsX(6420), TwipsToPixelsY(7620)));
     QCOMPARE(pDialog->minimumSize(), pDialog->maximumSize());
 
     // No caption is cut off by the width its control was given.
