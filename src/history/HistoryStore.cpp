@@ -153,6 +153,11 @@ HistoryStore::OpenResult HistoryStore::Open(const QString& sNewFile)
 {
     sFile = sNewFile;
     QDir().mkpath(QFileInfo(sFile).path());
+    // A FIFO or a device in its place would hang or never end: it is not
+    // ours, and goes aside like any other file that is not.
+    const QFileInfo oInfo(sFile);
+    if ((oInfo.exists() || oInfo.isSymLink()) && !oInfo.isFile())
+        return StartAfresh();
     if (!OpenConnection(false))
         return OpenResult::Failed;
     switch (Examine()) {

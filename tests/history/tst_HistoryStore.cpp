@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -226,6 +227,22 @@ private slots:
             QCOMPARE(FileBytes(HistoryStore::DamagedFile(DatabaseFile())), cBefore);
         QCOMPARE(oStore.AppendPass({Row(QStringLiteral("new"))}), HistoryStore::WriteFailure::None);
         QCOMPARE(ValuesOf(oStore), Split("new"));
+    }
+
+    // A FIFO or a link to a device in the database's place neither hangs nor
+    // is read: it goes aside and a new history begins.
+    void notARegularFile()
+    {
+        QVERIFY(mkfifo(QFile::encodeName(DatabaseFile()).constData(), 0600) == 0);
+        HistoryStore oStore;
+        QCOMPARE(oStore.Open(DatabaseFile()), HistoryStore::OpenResult::StartedAfresh);
+        QCOMPARE(oStore.AppendPass({Row(QStringLiteral("1"))}), HistoryStore::WriteFailure::None);
+        oStore.Close();
+        QVERIFY(QFile::remove(DatabaseFile()));
+        QVERIFY(QFile::remove(HistoryStore::DamagedFile(DatabaseFile())));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), DatabaseFile()));
+        QCOMPARE(oStore.Open(DatabaseFile()), HistoryStore::OpenResult::StartedAfresh);
+        QVERIFY(QFileInfo(HistoryStore::DamagedFile(DatabaseFile())).isSymLink());
     }
 
     // Reading only: nothing is made, changed or set aside.
