@@ -151,17 +151,20 @@ int main(int argc, char* argv[])
         HistoryStore oStore;
         if (oStore.Open(sFile) != HistoryStore::OpenResult::Opened)
             return 2;
-        // Passes of 1000 changes, one item of each plugin: the first finds
-        // each item and its last value, the later ones know them.
+        // Passes of 1000 changes, one item of each plugin. The first after
+        // the start finds each item and its last value; the later ones, as
+        // in a running program, know them.
         for (int iPass = 0; iPass < 3; ++iPass) {
             QList<HistoryRow> cRows;
             for (int p = 0; p < kPlugins; ++p)
-                cRows.append({PluginKey(p), iPass % kItems, QStringLiteral("Item %1").arg(iPass % kItems),
-                              kNow.addSecs(iPass), Price(p * 13 + iPass * 101 + 5), false});
+                cRows.append({PluginKey(p), 0, QStringLiteral("Item 0"), kNow.addSecs(iPass),
+                              Price(p * 13 + iPass * 101 + 5), false});
             HistoryStore::WriteFailure eFailure = HistoryStore::WriteFailure::None;
-            bMet &= Measure(
-                QStringLiteral("A pass of %1 changes, item %2 of every plugin").arg(kPlugins).arg(iPass),
-                0.020, [&] { eFailure = oStore.AppendPass(cRows); });
+            bMet &= Measure(QStringLiteral("A pass of %1 changes (%2)")
+                                .arg(kPlugins)
+                                .arg(iPass == 0 ? QStringLiteral("the first after the start")
+                                                : QStringLiteral("a later one")),
+                            0.020, [&] { eFailure = oStore.AppendPass(cRows); });
             if (eFailure != HistoryStore::WriteFailure::None)
                 return 2;
         }

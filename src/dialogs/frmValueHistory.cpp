@@ -7,6 +7,7 @@
 #include "modFormatText.h"
 #include "modXPTheme.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QFileDialog>
@@ -21,7 +22,7 @@
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QToolTip>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <QtCharts/QChart>
@@ -38,7 +39,7 @@ constexpr qsizetype kCellCharacters = 200;
 
 QString TimeText(const QDateTime& dWhen)
 {
-    return QLocale::system().toString(dWhen, QLocale::ShortFormat);
+    return QLocale::system().toString(dWhen.toLocalTime(), QLocale::ShortFormat);
 }
 
 // A value as one line of a table cell.
@@ -81,6 +82,50 @@ QHash<int, ItemLimits> LimitsOfItems(const QString& sPluginFile)
     return cLimits;
 }
 
+// The values as the table shows them, made into text only for the rows in
+// sight: ten thousand values cost nothing until they are scrolled to.
+class ValuesModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetValues(const QList<HistoryValue>& cNewValues)
+    {
+        beginResetModel();
+        cValues = cNewValues;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& oParent) const override
+    {
+        return oParent.isValid() ? 0 : int(cValues.size());
+    }
+    int columnCount(const QModelIndex& oParent) const override { return oParent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex& oIndex, int iRole) const override
+    {
+        if (iRole != Qt::DisplayRole || !oIndex.isValid() || oIndex.row() >= cValues.size())
+            return {};
+        const HistoryValue& oValue = cValues.at(oIndex.row());
+        switch (oIndex.column()) {
+        case 0:
+            return TimeText(oValue.dWhen);
+        case 1:
+            return CellText(oValue.sValue);
+        default:
+            return oValue.bAlerted ? QStringLiteral("Yes") : QString();
+        }
+    }
+    QVariant headerData(int iSection, Qt::Orientation eOrientation, int iRole) const override
+    {
+        if (eOrientation != Qt::Horizontal || iRole != Qt::DisplayRole)
+            return {};
+        return iSection == 0   ? QStringLiteral("Time")
+               : iSection == 1 ? QStringLiteral("Value")
+                               : QStringLiteral("Alerted");
+    }
+
+private:
+    QList<HistoryValue> cValues;
+};
+
 } // namespace
 
 frmValueHistory::frmValueHistory(HistoryService& oValueHistory, const QString& sPluginFile,
@@ -115,13 +160,16 @@ frmValueHistory::frmValueHistory(HistoryService& oValueHistory, const QString& s
     pLayout->addLayout(pItemLine);
 
     auto* pSplitter = new QSplitter(Qt::Vertical, this);
-    lstValues = new QTreeWidget(pSplitter);
+    lstValues = new QTreeView(pSplitter);
     lstValues->setObjectName(QStringLiteral("lstValues"));
     lstValues->setRootIsDecorated(false);
     lstValues->setUniformRowHeights(true);
     lstValues->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstValues->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Value"), QStringLiteral("Alerted")});
+    lstValues->setSelectionBehavior(QAbstractItemView::SelectRows);
+    oValuesModel = new ValuesModel(this);
+    lstValues->setModel(oValuesModel);
     lstValues->header()->setStretchLastSection(false);
+    lstValues->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     lstValues->header()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     oChart = new QChart;
@@ -166,7 +214,8 @@ frmValueHistory::frmValueHistory(HistoryService& oValueHistory, const QString& s
     txtDifference->hide();
 
     connect(cboItems, &QComboBox::currentIndexChanged, this, &frmValueHistory::ChooseItem);
-    connect(lstValues, &QTreeWidget::itemSelectionChanged, this, &frmValueHistory::ShowDifference);
+    connect(lstValues->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmValueHistory::ShowDifference);
     connect(cmdExport, &QPushButton::clicked, this, &frmValueHistory::Export);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
     ApplyButtonTheme(this);
@@ -209,17 +258,10 @@ void frmValueHistory::ChooseItem(int iIndex)
 void frmValueHistory::ValuesArrived(int iPosition, const QList<HistoryValue>& cRead)
 {
     cValues = cRead;
-    lstValues->clear();
-    QList<QTreeWidgetItem*> cRows;
-    cRows.reserve(cValues.size());
+    static_cast<ValuesModel*>(oValuesModel)->SetValues(cValues);
     int iNumbers = 0;
-    for (const HistoryValue& oValue : std::as_const(cValues)) {
-        cRows.append(new QTreeWidgetItem({TimeText(oValue.dWhen), CellText(oValue.sValue),
-                                          oValue.bAlerted ? QStringLiteral("Yes") : QString()}));
+    for (const HistoryValue& oValue : std::as_const(cValues))
         iNumbers += StartsWithNumber(oValue.sValue) ? 1 : 0;
-    }
-    lstValues->addTopLevelItems(cRows);
-    lstValues->resizeColumnToContents(0);
 
     // Values that mostly read as numbers are a chart; text is compared.
     bChart = iNumbers > 0 && 2 * iNumbers > cValues.size();
@@ -234,7 +276,8 @@ void frmValueHistory::ValuesArrived(int iPosition, const QList<HistoryValue>& cR
                                                "or two values to compare them."));
     cmdExport->setEnabled(!cValues.isEmpty());
     if (!bChart && cValues.size() > 1)
-        lstValues->setCurrentItem(lstValues->topLevelItem(0));
+        lstValues->selectionModel()->select(oValuesModel->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     bFilled = true;
     emit filled();
 }
@@ -316,8 +359,8 @@ void frmValueHistory::ShowDifference()
     if (bChart || cValues.size() < 2)
         return;
     QList<int> cRows;
-    for (QTreeWidgetItem* pItem : lstValues->selectedItems())
-        cRows.append(lstValues->indexOfTopLevelItem(pItem));
+    for (const QModelIndex& oRow : lstValues->selectionModel()->selectedRows())
+        cRows.append(oRow.row());
     std::sort(cRows.begin(), cRows.end());
     if (cRows.isEmpty())
         return;
@@ -359,8 +402,8 @@ QString frmValueHistory::CsvText() const
     const QString sItem = cboItems->currentText();
     QString sCsv = QStringLiteral("time,item,value,alerted\r\n");
     for (const HistoryValue& oValue : cValues)
-        sCsv += oValue.dWhen.toString(Qt::ISODate) + u',' + CsvField(sItem) + u',' + CsvField(oValue.sValue) +
-                u',' + (oValue.bAlerted ? u"yes" : u"no") + u"\r\n";
+        sCsv += oValue.dWhen.toLocalTime().toString(Qt::ISODate) + u',' + CsvField(sItem) + u',' +
+                CsvField(oValue.sValue) + u',' + (oValue.bAlerted ? u"yes" : u"no") + u"\r\n";
     return sCsv;
 }
 

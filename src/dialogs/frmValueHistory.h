@@ -19,7 +19,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
-class QTreeWidget;
+class QAbstractTableModel;
+class QTreeView;
 
 class frmValueHistory : public QDialog {
     Q_OBJECT
@@ -66,7 +67,8 @@ private:
 
     QLabel* lblTitle;
     QComboBox* cboItems;
-    QTreeWidget* lstValues;
+    QTreeView* lstValues;
+    QAbstractTableModel* oValuesModel;
     QChart* oChart;
     QChartView* chtValues;
     QTextBrowser* txtDifference;

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QVariant>
 #include <atomic>
 
@@ -301,6 +302,9 @@ HistoryStore::WriteFailure HistoryStore::AppendPass(const QList<HistoryRow>& cRo
     if (!oDatabase.transaction())
         return Failure(QStringLiteral("cannot begin a pass"), oDatabase.lastError());
 
+    QSqlQuery oFind(oDatabase);
+    oFind.setForwardOnly(true);
+    oFind.prepare(QStringLiteral("SELECT id, description FROM item WHERE plugin = ? AND position = ?"));
     QSqlQuery oItem(oDatabase);
     oItem.prepare(
         QStringLiteral("INSERT INTO item(plugin, position, description) VALUES(?, ?, ?) "
@@ -316,6 +320,14 @@ HistoryStore::WriteFailure HistoryStore::AppendPass(const QList<HistoryRow>& cRo
     for (const HistoryRow& oRow : cRows) {
         const ItemKey oKey{oRow.sPlugin, oRow.iPosition};
         auto itKnown = cItems.find(oKey);
+        if (itKnown == cItems.end()) {
+            // Looked up before it is written: a known item costs a read, not a write.
+            oFind.bindValue(0, oRow.sPlugin);
+            oFind.bindValue(1, oRow.iPosition);
+            if (oFind.exec() && oFind.next())
+                itKnown = cItems.insert(oKey, {oFind.value(0).toLongLong(), oFind.value(1).toString()});
+            oFind.finish();
+        }
         if (itKnown == cItems.end() || itKnown->sDescription != oRow.sDescription) {
             oItem.bindValue(0, oRow.sPlugin);
             oItem.bindValue(1, oRow.iPosition);
@@ -475,8 +487,9 @@ QList<HistoryValue> HistoryStore::Values(const QString& sPlugin, int iPosition, 
     oQuery.addBindValue(iLimit < 0 ? -1 : iLimit);
     if (!oQuery.exec())
         return cResult;
+    // In UTC, which costs nothing to make; shown in local time where shown.
     while (oQuery.next())
-        cResult.append({QDateTime::fromSecsSinceEpoch(oQuery.value(0).toLongLong()),
+        cResult.append({QDateTime::fromSecsSinceEpoch(oQuery.value(0).toLongLong(), QTimeZone::utc()),
                         oQuery.value(1).toString(), oQuery.value(2).toInt() != 0});
     return cResult;
 }

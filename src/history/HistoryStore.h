@@ -29,6 +29,7 @@ struct HistoryItem {
 };
 
 struct HistoryValue {
+    // In UTC.
     QDateTime dWhen;
     QString sValue;
     bool bAlerted = false;

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
@@ -76,18 +76,21 @@ private slots:
         oWindow.show();
         QTRY_VERIFY(oWindow.IsFilled());
         QVERIFY(oWindow.ShowsChart());
-        auto* lstValues = oWindow.findChild<QTreeWidget*>(QStringLiteral("lstValues"));
-        QCOMPARE(lstValues->topLevelItemCount(), iPrices);
-        QCOMPARE(lstValues->topLevelItem(iPrices - 1)->text(1), QStringLiteral("10,00 \u20AC"));
+        const QAbstractItemModel* pValues =
+            oWindow.findChild<QTreeView*>(QStringLiteral("lstValues"))->model();
+        QCOMPARE(pValues->rowCount(), iPrices);
+        QCOMPARE(pValues->index(iPrices - 1, 1).data().toString(), QStringLiteral("10,00 \u20AC"));
+        QCOMPARE(pValues->index(iPrices - 1, 0).data().toString(),
+                 QLocale::system().toString(kStart, QLocale::ShortFormat));
         auto* chtValues = oWindow.findChild<QChartView*>(QStringLiteral("chtValues"));
         QVERIFY(chtValues->isVisible());
         const QList<QAbstractSeries*> cSeries = chtValues->chart()->series();
         QCOMPARE(cSeries.size(), 3);
-        auto* pValues = qobject_cast<QLineSeries*>(cSeries.at(0));
-        QCOMPARE(pValues->count(), iPrices);
+        auto* pLine = qobject_cast<QLineSeries*>(cSeries.at(0));
+        QCOMPARE(pLine->count(), iPrices);
         // "10,00 €" reads as 10, as the minimum change reads it; oldest first.
-        QCOMPARE(pValues->at(0).y(), 10.0);
-        QCOMPARE(qint64(pValues->at(0).x()), kStart.toMSecsSinceEpoch());
+        QCOMPARE(pLine->at(0).y(), 10.0);
+        QCOMPARE(qint64(pLine->at(0).x()), kStart.toMSecsSinceEpoch());
         QCOMPARE(qobject_cast<QLineSeries*>(cSeries.at(1))->at(0).y(), 12.0);
         QCOMPARE(qobject_cast<QLineSeries*>(cSeries.at(2))->at(0).y(), 9.5);
         QVERIFY(!SaveScreenshot(&oWindow, QStringLiteral("value-history-chart")).isEmpty());
@@ -111,10 +114,12 @@ private slots:
                  QStringLiteral("Town hall opensstays atshut 10 on Monday\nBus 4 runs late"));
         QVERIFY(txtDifference->toHtml().contains(QStringLiteral("line-through")));
 
-        auto* lstValues = oWindow.findChild<QTreeWidget*>(QStringLiteral("lstValues"));
-        lstValues->clearSelection();
-        lstValues->topLevelItem(0)->setSelected(true);
-        lstValues->topLevelItem(2)->setSelected(true);
+        auto* lstValues = oWindow.findChild<QTreeView*>(QStringLiteral("lstValues"));
+        QItemSelectionModel* pSelection = lstValues->selectionModel();
+        pSelection->clearSelection();
+        for (int iRow : {0, 2})
+            pSelection->select(lstValues->model()->index(iRow, 0),
+                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(txtDifference->toPlainText().section(u'\n', 1),
                  QStringLiteral("Town hall opensstays atshut 9 on Monday\nBus 4 runs late"));
         QVERIFY(!SaveScreenshot(&oWindow, QStringLiteral("value-history-difference")).isEmpty());
@@ -149,7 +154,7 @@ private slots:
         frmValueHistory oEmpty(*oHistory, oDir.filePath(QStringLiteral("Other.orv")),
                                QStringLiteral("Other"));
         QTRY_VERIFY(oEmpty.IsFilled());
-        QVERIFY(oEmpty.findChild<QTreeWidget*>(QStringLiteral("lstValues"))->topLevelItemCount() == 0);
+        QCOMPARE(oEmpty.findChild<QTreeView*>(QStringLiteral("lstValues"))->model()->rowCount(), 0);
 
         auto* pGone = new frmValueHistory(*oHistory, sPluginFile, QStringLiteral("Acme - Shares"));
         delete pGone;

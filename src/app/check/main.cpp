@@ -209,9 +209,10 @@ int PrintHistory(const QStringList& cFiles, bool bJson)
                 QJsonArray cValues;
                 const QList<HistoryValue> cRead = oStore.Values(sPlugin, oItem.iPosition);
                 for (auto it = cRead.crbegin(); it != cRead.crend(); ++it)
-                    cValues.append(QJsonObject{{QStringLiteral("time"), it->dWhen.toString(Qt::ISODate)},
-                                               {QStringLiteral("value"), it->sValue},
-                                               {QStringLiteral("alerted"), it->bAlerted}});
+                    cValues.append(
+                        QJsonObject{{QStringLiteral("time"), it->dWhen.toLocalTime().toString(Qt::ISODate)},
+                                    {QStringLiteral("value"), it->sValue},
+                                    {QStringLiteral("alerted"), it->bAlerted}});
                 cJsonItems.append(QJsonObject{{QStringLiteral("position"), oItem.iPosition},
                                               {QStringLiteral("name"), oItem.sDescription},
                                               {QStringLiteral("values"), cValues}});
@@ -230,8 +231,8 @@ int PrintHistory(const QStringList& cFiles, bool bJson)
         for (const HistoryItem& oItem : cItems) {
             const QList<HistoryValue> cRead = oStore.Values(sPlugin, oItem.iPosition);
             for (auto it = cRead.crbegin(); it != cRead.crend(); ++it)
-                out << it->dWhen.toString(Qt::ISODate) << '\t' << OneLine(oItem.sDescription) << '\t'
-                    << OneLine(it->sValue) << (it->bAlerted ? "\t(alert)" : "") << '\n';
+                out << it->dWhen.toLocalTime().toString(Qt::ISODate) << '\t' << OneLine(oItem.sDescription)
+                    << '\t' << OneLine(it->sValue) << (it->bAlerted ? "\t(alert)" : "") << '\n';
         }
     }
     return 0;
