@@ -300,6 +300,8 @@ void frmValueHistory::FillChart(const QList<HistoryValue>& cShown, const ItemLim
     auto* pSeries = new QLineSeries;
     pSeries->setName(QStringLiteral("Value"));
     pSeries->setPointsVisible(cPoints.size() <= 200);
+    // Smooth lines cost more than they show when the points stand this close.
+    chtValues->setRenderHint(QPainter::Antialiasing, cPoints.size() <= 2000);
     pSeries->replace(cPoints);
     oChart->addSeries(pSeries);
 

@@ -101,7 +101,7 @@ bool HistoryStore::IsOpen() const
 void HistoryStore::Close()
 {
     cItems.clear();
-    cLastDigests.clear();
+    cLastRows.clear();
     if (!QSqlDatabase::contains(sConnection))
         return;
     {
@@ -187,6 +187,13 @@ bool HistoryStore::PrepareSchema()
     if (!oQuery.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
         !oQuery.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
         return false;
+    // A pass touches a page for each item it changes: they must all fit in
+    // the cache, or it spills to disk before the pass is written.
+    oQuery.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+    // The log goes back into the file (with a flush to disk) once it holds
+    // this many pages: every sixteen passes of a large library rather than
+    // after each one.
+    oQuery.exec(QStringLiteral("PRAGMA wal_autocheckpoint=16384"));
     if (!oQuery.exec(QStringLiteral("PRAGMA user_version")) || !oQuery.next())
         return false;
     const int iVersion = oQuery.value(0).toInt();
@@ -258,7 +265,7 @@ HistoryStore::WriteFailure HistoryStore::Failure(const QString& sWhat, const QSq
     DebugLog(u"History: " + sWhat + u": " + oError.text());
     // What this connection believed it knew may not be on disk.
     cItems.clear();
-    cLastDigests.clear();
+    cLastRows.clear();
     const int iCode = PrimaryCode(oError);
     return iCode == kSqliteCorrupt || iCode == kSqliteNotADatabase ? WriteFailure::Damaged
                                                                    : WriteFailure::Unwritable;
@@ -275,21 +282,22 @@ qint64 HistoryStore::FindItem(const QString& sPlugin, int iPosition) const
     return oQuery.value(0).toLongLong();
 }
 
-QByteArray HistoryStore::LastValueDigest(qint64 lItem)
+HistoryStore::LastRow HistoryStore::LastRowOf(qint64 lItem)
 {
-    const auto it = cLastDigests.constFind(lItem);
-    if (it != cLastDigests.cend())
+    const auto it = cLastRows.constFind(lItem);
+    if (it != cLastRows.cend())
         return *it;
     QSqlQuery oQuery(QSqlDatabase::database(sConnection, false));
     oQuery.setForwardOnly(true);
-    oQuery.prepare(
-        QStringLiteral("SELECT value FROM reading WHERE item = ? ORDER BY time DESC, seq DESC LIMIT 1"));
+    oQuery.prepare(QStringLiteral(
+        "SELECT value, time, seq FROM reading WHERE item = ? ORDER BY time DESC, seq DESC LIMIT 1"));
     oQuery.addBindValue(lItem);
-    QByteArray cDigest;
+    LastRow oLast;
     if (oQuery.exec() && oQuery.next())
-        cDigest = Digest(oQuery.value(0).toString());
-    cLastDigests.insert(lItem, cDigest);
-    return cDigest;
+        oLast = {Digest(oQuery.value(0).toString()), oQuery.value(1).toLongLong(),
+                 oQuery.value(2).toLongLong()};
+    cLastRows.insert(lItem, oLast);
+    return oLast;
 }
 
 HistoryStore::WriteFailure HistoryStore::AppendPass(const QList<HistoryRow>& cRows)
@@ -311,12 +319,15 @@ HistoryStore::WriteFailure HistoryStore::AppendPass(const QList<HistoryRow>& cRo
                        "ON CONFLICT(plugin, position) DO UPDATE SET description = excluded.description "
                        "RETURNING id"));
     QSqlQuery oInsert(oDatabase);
-    // Two values of an item within one second keep their order.
     oInsert.prepare(
+        QStringLiteral("INSERT INTO reading(item, time, seq, value, alerted) VALUES(?, ?, ?, ?, ?)"));
+    // A time before the item's newest (the clock was put back) may meet rows
+    // of its own: its place is looked for.
+    QSqlQuery oInsertEarlier(oDatabase);
+    oInsertEarlier.prepare(
         QStringLiteral("INSERT INTO reading(item, time, seq, value, alerted) VALUES(?, ?, "
-                       "(SELECT IFNULL(MAX(seq) + 1, 0) FROM reading WHERE item = ? AND time = ?), "
-                       "?, ?)"));
-    QHash<qint64, QByteArray> cPassDigests;
+                       "(SELECT IFNULL(MAX(seq) + 1, 0) FROM reading WHERE item = ? AND time = ?), ?, ?)"));
+    QHash<qint64, LastRow> cPassRows;
     for (const HistoryRow& oRow : cRows) {
         const ItemKey oKey{oRow.sPlugin, oRow.iPosition};
         auto itKnown = cItems.find(oKey);
@@ -343,29 +354,41 @@ HistoryStore::WriteFailure HistoryStore::AppendPass(const QList<HistoryRow>& cRo
         }
         const qint64 lItem = itKnown->lId;
         const QByteArray cDigest = Digest(oRow.sValue);
-        const auto itPass = cPassDigests.constFind(lItem);
-        if ((itPass != cPassDigests.cend() ? *itPass : LastValueDigest(lItem)) == cDigest)
+        const auto itPass = cPassRows.constFind(lItem);
+        const LastRow oLast = itPass != cPassRows.cend() ? *itPass : LastRowOf(lItem);
+        if (oLast.cDigest == cDigest)
             continue;
         const qint64 lTime = oRow.dWhen.toSecsSinceEpoch();
-        oInsert.bindValue(0, lItem);
-        oInsert.bindValue(1, lTime);
-        oInsert.bindValue(2, lItem);
-        oInsert.bindValue(3, lTime);
-        oInsert.bindValue(4, oRow.sValue);
-        oInsert.bindValue(5, oRow.bAlerted ? 1 : 0);
-        if (!oInsert.exec()) {
-            const QSqlError oError = oInsert.lastError();
+        const bool bEarlier = !oLast.cDigest.isEmpty() && lTime < oLast.lTime;
+        // Two values of an item within one second keep their order.
+        const qint64 lSeq = !oLast.cDigest.isEmpty() && lTime == oLast.lTime ? oLast.lSeq + 1 : 0;
+        QSqlQuery& oQuery = bEarlier ? oInsertEarlier : oInsert;
+        int iBind = 0;
+        oQuery.bindValue(iBind++, lItem);
+        oQuery.bindValue(iBind++, lTime);
+        if (bEarlier) {
+            oQuery.bindValue(iBind++, lItem);
+            oQuery.bindValue(iBind++, lTime);
+        } else {
+            oQuery.bindValue(iBind++, lSeq);
+        }
+        oQuery.bindValue(iBind++, oRow.sValue);
+        oQuery.bindValue(iBind++, oRow.bAlerted ? 1 : 0);
+        if (!oQuery.exec()) {
+            const QSqlError oError = oQuery.lastError();
             oDatabase.rollback();
             return Failure(QStringLiteral("cannot write a pass"), oError);
         }
-        cPassDigests.insert(lItem, cDigest);
+        // The newest row stays the newest when this one came in earlier.
+        cPassRows.insert(lItem, bEarlier ? LastRow{cDigest, oLast.lTime, oLast.lSeq}
+                                         : LastRow{cDigest, lTime, lSeq});
     }
     if (!oDatabase.commit()) {
         const QSqlError oError = oDatabase.lastError();
         oDatabase.rollback();
         return Failure(QStringLiteral("cannot commit a pass"), oError);
     }
-    cLastDigests.insert(cPassDigests);
+    cLastRows.insert(cPassRows);
     return WriteFailure::None;
 }
 
@@ -385,7 +408,7 @@ HistoryStore::WriteFailure HistoryStore::Prune(const HistoryRetention& oRetentio
             cIds.append(oQuery.value(0).toLongLong());
     }
     // Whatever is dropped, the next value of an item is compared afresh.
-    cLastDigests.clear();
+    cLastRows.clear();
     const qint64 lCutOff = dNow.toSecsSinceEpoch() - qint64(oRetention.iMaxDays) * 86400;
     QSqlQuery oByAge(oDatabase);
     oByAge.prepare(QStringLiteral("DELETE FROM reading WHERE item = ? AND time < ?"));
@@ -450,7 +473,7 @@ HistoryStore::WriteFailure HistoryStore::DeletePlugin(const QString& sPlugin)
         return Failure(QStringLiteral("cannot delete a plugin's history"), oError);
     }
     cItems.clear();
-    cLastDigests.clear();
+    cLastRows.clear();
     return WriteFailure::None;
 }
 

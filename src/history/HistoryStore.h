@@ -110,7 +110,14 @@ private:
     void SetAside();
     WriteFailure Failure(const QString& sWhat, const class QSqlError& oError);
     qint64 ItemId(const HistoryRow& oRow);
-    QByteArray LastValueDigest(qint64 lItem);
+    // What is known of an item's newest row, so that an unchanged value
+    // costs no query and a new one no search for its place.
+    struct LastRow {
+        QByteArray cDigest; // empty: the item has no row
+        qint64 lTime = 0;
+        qint64 lSeq = 0;
+    };
+    LastRow LastRowOf(qint64 lItem);
     qint64 FindItem(const QString& sPlugin, int iPosition) const;
 
     QString sFile;
@@ -132,5 +139,5 @@ private:
         QString sDescription;
     };
     QHash<ItemKey, KnownItem> cItems;
-    QHash<qint64, QByteArray> cLastDigests;
+    QHash<qint64, LastRow> cLastRows;
 };

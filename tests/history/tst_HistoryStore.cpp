@@ -132,6 +132,9 @@ private slots:
         QCOMPARE(oStore.Open(DatabaseFile()), HistoryStore::OpenResult::Opened);
         oStore.AppendPass({Row(QStringLiteral("3"), 3), Row(QStringLiteral("X"), 3, 1)});
         QCOMPARE(ValuesOf(oStore), Split("3 2 1"));
+        // The clock put back to a second that has a value already.
+        QCOMPARE(oStore.AppendPass({Row(QStringLiteral("back"), 1)}), HistoryStore::WriteFailure::None);
+        QCOMPARE(ValuesOf(oStore), Split("3 2 back 1"));
         QCOMPARE(ValuesOf(oStore, 1), Split("X x"));
         QCOMPARE(ValuesOf(oStore, 0, QStringLiteral("other.orv")), Split("x"));
         const QList<HistoryItem> cItems = oStore.Items(kPlugin);
