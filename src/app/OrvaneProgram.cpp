@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "HistoryService.h"
 #include "LibraryWizardHost.h"
+#include "OpenWindows.h"
 #include "SingleInstance.h"
 #include "frmAbout.h"
 #include "frmDebug.h"
@@ -211,18 +212,12 @@ void OrvaneProgram::ConfigurationNotSaved(const QString& sText)
 
 void OrvaneProgram::ShowAbout()
 {
-    const auto cWindows = QApplication::topLevelWidgets();
-    for (QWidget* pWindow : cWindows) {
-        if (qobject_cast<frmAbout*>(pWindow)) {
-            pWindow->show();
-            pWindow->raise();
-            pWindow->activateWindow();
-            return;
-        }
-    }
-    auto* pAbout = new frmAbout([this] { GoHomePage(); }, pMain.get());
-    pAbout->setAttribute(Qt::WA_DeleteOnClose);
-    pAbout->show();
+    RaiseOrCreate(FindOpenWindow<frmAbout>(), [this] {
+        auto* pAbout = new frmAbout([this] { GoHomePage(); }, pMain.get());
+        pAbout->setAttribute(Qt::WA_DeleteOnClose);
+        pAbout->show();
+        return pAbout;
+    });
 }
 
 QList<TrayCommands::PluginEntry> OrvaneProgram::ActivePluginEntries() const

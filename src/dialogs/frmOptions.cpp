@@ -1,5 +1,6 @@
 #include "frmOptions.h"
 
+#include "OpenWindows.h"
 #include "ScreenTwips.h"
 #include "modConfiguration.h"
 #include "modFormatText.h"
@@ -391,19 +392,12 @@ bool frmOptions::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 frmOptions* ShowOptionsDialog(QWidget* pOwner)
 {
-    const auto cWindows = QApplication::topLevelWidgets();
-    for (QWidget* pWindow : cWindows) {
-        auto* pOpen = qobject_cast<frmOptions*>(pWindow);
-        if (pOpen && !pOpen->isHidden()) {
-            pOpen->raise();
-            pOpen->activateWindow();
-            return pOpen;
-        }
-    }
-    auto* pDialog = new frmOptions(pOwner);
-    pDialog->setAttribute(Qt::WA_DeleteOnClose);
-    pDialog->setAttribute(Qt::WA_QuitOnClose, false);
-    pDialog->show();
-    pDialog->activateWindow();
-    return pDialog;
+    return RaiseOrCreate(FindOpenWindow<frmOptions>(), [pOwner] {
+        auto* pDialog = new frmOptions(pOwner);
+        pDialog->setAttribute(Qt::WA_DeleteOnClose);
+        pDialog->setAttribute(Qt::WA_QuitOnClose, false);
+        pDialog->show();
+        pDialog->activateWindow();
+        return pDialog;
+    });
 }

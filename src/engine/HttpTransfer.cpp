@@ -30,12 +30,6 @@ void UseSystemProxyOnce()
     std::call_once(once, [] { QNetworkProxyFactory::setUseSystemConfiguration(true); });
 }
 
-bool IsWebAddress(const QUrl& oUrl)
-{
-    const QString sScheme = oUrl.scheme();
-    return !oUrl.host().isEmpty() && (sScheme == QLatin1String("http") || sScheme == QLatin1String("https"));
-}
-
 int DefaultPort(const QUrl& oUrl)
 {
     return oUrl.port(oUrl.scheme() == QLatin1String("https") ? 443 : 80);

@@ -7,7 +7,7 @@
 // it went out. FetchBytes waits for one; an update pass starts many and
 // takes each when its plugin's turn comes.
 
-#include "modHttp.h"
+#include "HttpBasics.h"
 
 #include <QByteArray>
 #include <QObject>

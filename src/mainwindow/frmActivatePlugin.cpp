@@ -1,5 +1,6 @@
 #include "frmActivatePlugin.h"
 
+#include "OpenWindows.h"
 #include "PluginLibrary.h"
 #include "ScreenTwips.h"
 #include "WindowFrame.h"
@@ -23,18 +24,6 @@ constexpr int kDialogWidthTwips = 5400;
 constexpr int kStatusMarginTwips = 120;
 
 } // namespace
-
-void CentreOnOwner(QWidget* pDialog)
-{
-    const QWidget* pOwner = pDialog->parentWidget();
-    QRect oArea;
-    if (pOwner && pOwner->isVisible())
-        oArea = pOwner->window()->frameGeometry();
-    else if (const QScreen* pScreen = pDialog->screen())
-        oArea = pScreen->availableGeometry();
-    if (oArea.isValid())
-        pDialog->move(oArea.center() - QPoint(pDialog->width() / 2, pDialog->height() / 2));
-}
 
 frmActivatePlugin::frmActivatePlugin(PluginLibrary& oLibrary, QWidget* pOwner)
     : frmActivatePlugin(
@@ -180,14 +169,8 @@ void frmActivatePlugin::ActivateNow()
 
 frmActivatePlugin* FindActivationDialog(const QString& sFilename)
 {
-    const auto cWindows = QApplication::topLevelWidgets();
-    for (QWidget* pWindow : cWindows) {
-        auto* pDialog = qobject_cast<frmActivatePlugin*>(pWindow);
-        // A closed dialog lingers hidden until it is deleted.
-        if (pDialog && !pDialog->isHidden() && pDialog->GetFilename() == sFilename)
-            return pDialog;
-    }
-    return nullptr;
+    return FindOpenWindow<frmActivatePlugin>(
+        [&sFilename](const frmActivatePlugin& oDialog) { return oDialog.GetFilename() == sFilename; });
 }
 
 frmActivatePlugin* OpenActivatePluginDialog(PluginLibrary& oLibrary, const QString& sFilename, bool bImport,
@@ -195,22 +178,18 @@ frmActivatePlugin* OpenActivatePluginDialog(PluginLibrary& oLibrary, const QStri
 {
     if (sFilename.trimmed().isEmpty())
         return nullptr;
-    if (frmActivatePlugin* pOpen = FindActivationDialog(sFilename)) {
-        pOpen->raise();
-        pOpen->activateWindow();
-        return pOpen;
-    }
-    const PluginLibrary::ActivationOffer oOffer = oLibrary.PrepareActivation(sFilename);
-    if (!oOffer.bOk)
-        return nullptr;
-
-    auto* pDialog = new frmActivatePlugin(oLibrary, pOwner);
-    pDialog->SetFilename(sFilename);
-    pDialog->SetImport(bImport);
-    pDialog->SetDuplicate(bDuplicate);
-    pDialog->SetSticky(oOffer.bSticky);
-    pDialog->SetTitle(oOffer.sTitle);
-    pDialog->SetStatusBarText(oOffer.sURL);
-    pDialog->show();
-    return pDialog;
+    return RaiseOrCreate(FindActivationDialog(sFilename), [&]() -> frmActivatePlugin* {
+        const PluginLibrary::ActivationOffer oOffer = oLibrary.PrepareActivation(sFilename);
+        if (!oOffer.bOk)
+            return nullptr;
+        auto* pDialog = new frmActivatePlugin(oLibrary, pOwner);
+        pDialog->SetFilename(sFilename);
+        pDialog->SetImport(bImport);
+        pDialog->SetDuplicate(bDuplicate);
+        pDialog->SetSticky(oOffer.bSticky);
+        pDialog->SetTitle(oOffer.sTitle);
+        pDialog->SetStatusBarText(oOffer.sURL);
+        pDialog->show();
+        return pDialog;
+    });
 }

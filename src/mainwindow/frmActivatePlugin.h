@@ -67,6 +67,3 @@ frmActivatePlugin* FindActivationDialog(const QString& sFilename);
 // shown, or null.
 frmActivatePlugin* OpenActivatePluginDialog(PluginLibrary& oLibrary, const QString& sFilename, bool bImport,
                                             bool bDuplicate, QWidget* pOwner = nullptr);
-
-// Centres a dialog over its owner window, or on the screen without one.
-void CentreOnOwner(QWidget* pDialog);

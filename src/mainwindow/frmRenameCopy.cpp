@@ -1,10 +1,10 @@
 #include "frmRenameCopy.h"
 
+#include "OpenWindows.h"
 #include "PluginLibrary.h"
 #include "ScreenTwips.h"
 #include "WindowFrame.h"
 #include "clsPlugin.h"
-#include "frmActivatePlugin.h"
 #include "modXPTheme.h"
 
 #include <QApplication>
@@ -116,24 +116,16 @@ void frmRenameCopy::Ok()
 
 frmRenameCopy* FindRenameDialog(qint16 iPluginID)
 {
-    const auto cWindows = QApplication::topLevelWidgets();
-    for (QWidget* pWindow : cWindows) {
-        auto* pDialog = qobject_cast<frmRenameCopy*>(pWindow);
-        if (pDialog && !pDialog->isHidden() && pDialog->iPluginID == iPluginID)
-            return pDialog;
-    }
-    return nullptr;
+    return FindOpenWindow<frmRenameCopy>(
+        [iPluginID](const frmRenameCopy& oDialog) { return oDialog.iPluginID == iPluginID; });
 }
 
 frmRenameCopy* OpenRenameCopyDialog(PluginLibrary& oLibrary, clsPlugin& oPlugin, QWidget* pOwner)
 {
-    if (frmRenameCopy* pOpen = FindRenameDialog(oPlugin.iPluginID)) {
-        pOpen->raise();
-        pOpen->activateWindow();
-        return pOpen;
-    }
-    auto* pDialog = new frmRenameCopy(oLibrary, pOwner);
-    pDialog->Rename(oPlugin);
-    pDialog->show();
-    return pDialog;
+    return RaiseOrCreate(FindRenameDialog(oPlugin.iPluginID), [&] {
+        auto* pDialog = new frmRenameCopy(oLibrary, pOwner);
+        pDialog->Rename(oPlugin);
+        pDialog->show();
+        return pDialog;
+    });
 }

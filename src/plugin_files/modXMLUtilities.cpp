@@ -535,11 +535,12 @@ std::unique_ptr<XmlDocument> GetXMLItemDocument(const pugi::xml_node& oElement)
 
 QString EscapeXMLText(const QString& sText)
 {
+    const QString sKept = RemoveNonXMLCharacters(sText);
     // One pass: replacing one character after the other would copy the
     // growing text again for every match.
     QString sEscaped;
-    sEscaped.reserve(sText.size());
-    for (const QChar c : sText) {
+    sEscaped.reserve(sKept.size());
+    for (const QChar c : sKept) {
         switch (c.unicode()) {
         case u'&':
             sEscaped += u"&amp;";
@@ -552,6 +553,11 @@ QString EscapeXMLText(const QString& sText)
             break;
         case u'"':
             sEscaped += u"&quot;";
+            break;
+        case u'\t':
+        case u'\n':
+        case u'\r':
+            sEscaped += u"&#" + QString::number(c.unicode()) + u';';
             break;
         default:
             sEscaped += c;

@@ -87,6 +87,12 @@ std::unique_ptr<XmlDocument> GetXMLItemDocument(const XmlDocument& oDoc, const Q
 // The same for an element already at hand.
 std::unique_ptr<XmlDocument> GetXMLItemDocument(const pugi::xml_node& oElement);
 
+// A value as element text or attribute value: "&", "<", ">" and '"' become
+// entity references. Tabs and line breaks become character references, so
+// that they come back as they were (a parser turns them into blanks in
+// attributes and CR LF into LF in text). What XML 1.0 cannot hold in any form
+// is left out (RemoveNonXMLCharacters). Not idempotent: a value is escaped
+// once, when it is written.
 QString EscapeXMLText(const QString& sText);
 QString RemoveCDATAMarkers(const QString& sText);
 

@@ -57,6 +57,18 @@ void CentreOnScreen(QWidget* pWindow)
         pWindow->move(pScreen->geometry().center() - pWindow->rect().center());
 }
 
+void CentreOnOwner(QWidget* pDialog)
+{
+    const QWidget* pOwner = pDialog->parentWidget();
+    QRect oArea;
+    if (pOwner && pOwner->isVisible())
+        oArea = pOwner->window()->frameGeometry();
+    else if (const QScreen* pScreen = pDialog->screen())
+        oArea = pScreen->availableGeometry();
+    if (oArea.isValid())
+        pDialog->move(oArea.center() - QPoint(pDialog->width() / 2, pDialog->height() / 2));
+}
+
 void PaintFootGradient(QWidget* pWindow, int iTopPixels)
 {
     QPainter painter(pWindow);

@@ -12,6 +12,8 @@ void ApplyButtonTheme(QWidget* pWindow);
 
 // Centres a window on the screen it is on.
 void CentreOnScreen(QWidget* pWindow);
+// Centres a dialog over its owner window, or on the screen without one.
+void CentreOnOwner(QWidget* pDialog);
 
 // The pale gradient behind the buttons at the foot of the dialogs, from
 // iTopPixels down to the bottom edge; call it from the paint event.

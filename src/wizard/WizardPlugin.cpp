@@ -5,6 +5,7 @@
 #include "modFormatText.h"
 #include "modUtilities.h"
 #include "modWizardXML.h"
+#include "modXMLUtilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,37 +38,37 @@ QString Attribute(const QString& sName, const QString& sValue)
 QString UrlLines(const WizardPlugin& oPlugin)
 {
     const clsWizardURLOptions* pOptions = oPlugin.URLOptions.get();
-    QString sXML = u"     <url address=\"" + WizardXMLText(oPlugin.sURL) + u'"';
+    QString sXML = u"     <url address=\"" + EscapeXMLText(oPlugin.sURL) + u'"';
     if (pOptions)
         sXML += Attribute(kAsk, WizardBoolean(pOptions->bMiscellaneousAskUserURL)) +
-                Attribute(kQuestion, WizardXMLText(pOptions->sMiscellaneousAskUserURLQuestion));
+                Attribute(kQuestion, EscapeXMLText(pOptions->sMiscellaneousAskUserURLQuestion));
     sXML += QLatin1String(">\r\n");
     if (pOptions && pOptions->bAuthenticationEnabled) {
         sXML += u"           <username" +
                 Attribute(kAsk, WizardBoolean(pOptions->bAuthenticationAskUsername)) +
-                Attribute(kQuestion, WizardXMLText(pOptions->sAuthenticationAskUsernameQuestion)) + u'>' +
-                WizardXMLText(pOptions->sAuthenticationDefaultUsername) + u"</username>\r\n";
+                Attribute(kQuestion, EscapeXMLText(pOptions->sAuthenticationAskUsernameQuestion)) + u'>' +
+                EscapeXMLText(pOptions->sAuthenticationDefaultUsername) + u"</username>\r\n";
         sXML += u"         <password" + Attribute(kAsk, WizardBoolean(pOptions->bAuthenticationAskPassword)) +
-                Attribute(kQuestion, WizardXMLText(pOptions->sAuthenticationAskPasswordQuestion)) + u'>' +
-                WizardXMLText(pOptions->sAuthenticationDefaultPassword) + u"</password>\r\n";
+                Attribute(kQuestion, EscapeXMLText(pOptions->sAuthenticationAskPasswordQuestion)) + u'>' +
+                EscapeXMLText(pOptions->sAuthenticationDefaultPassword) + u"</password>\r\n";
     }
     if (pOptions && pOptions->cHTTPParameters) {
         for (const auto& oParameter : *pOptions->cHTTPParameters) {
             const QString sType =
                 oParameter->iType != clsHTTPParameter::kGet ? QStringLiteral("post") : QStringLiteral("get");
             sXML += u"<parameter" + Attribute(QStringLiteral("type"), sType) +
-                    Attribute(QStringLiteral("name"), WizardXMLText(oParameter->sName)) +
+                    Attribute(QStringLiteral("name"), EscapeXMLText(oParameter->sName)) +
                     Attribute(kAsk, WizardBoolean(oParameter->bAsk)) +
-                    Attribute(kQuestion, WizardXMLText(oParameter->sDescription)) + u'>' +
-                    WizardXMLText(oParameter->sValue) + u"</parameter>\r\n";
+                    Attribute(kQuestion, EscapeXMLText(oParameter->sDescription)) + u'>' +
+                    EscapeXMLText(oParameter->sValue) + u"</parameter>\r\n";
         }
     }
     sXML += QLatin1String("     </url>\r\n");
     if (pOptions) {
-        sXML += u"       <clickurl address=\"" + WizardXMLText(pOptions->sClickURL) + u"\"/>\r\n";
+        sXML += u"       <clickurl address=\"" + EscapeXMLText(pOptions->sClickURL) + u"\"/>\r\n";
         if (pOptions->bMiscellaneousAlertTimeout)
             sXML += u"       <alertTimeout display=\"" +
-                    WizardXMLText(pOptions->sMiscellaneousAlertTimeoutText) + u"\"/>\r\n";
+                    EscapeXMLText(pOptions->sMiscellaneousAlertTimeoutText) + u"\"/>\r\n";
         if (pOptions->bMiscellaneousFinalUpdate)
             sXML += u"     <finalUpdate>" + QString::number(pOptions->lMiscellaneousFinalUpdate) +
                     u"</finalUpdate>\r\n";
@@ -78,10 +79,10 @@ QString UrlLines(const WizardPlugin& oPlugin)
 QString LogoLines(const WizardPlugin& oPlugin)
 {
     const clsWizardLogoOptions* pOptions = oPlugin.LogoOptions.get();
-    QString sXML = u"     <logo src=\"" + WizardXMLText(oPlugin.sLogoURL) + u'"';
+    QString sXML = u"     <logo src=\"" + EscapeXMLText(oPlugin.sLogoURL) + u'"';
     if (pOptions && pOptions->iLogoAdvancedOption == clsWizardLogoOptions::kKeepCopy &&
         !TrimSpaces(pOptions->sLogoSaveFilename).isEmpty())
-        sXML += Attribute(QStringLiteral("filename"), WizardXMLText(pOptions->sLogoSaveFilename));
+        sXML += Attribute(QStringLiteral("filename"), EscapeXMLText(pOptions->sLogoSaveFilename));
     sXML += QLatin1String(">\r\n");
     if (pOptions && pOptions->iLogoAdvancedOption == clsWizardLogoOptions::kAlertChange)
         sXML += QLatin1String("            <alertChange/>\r\n");
@@ -149,8 +150,8 @@ std::shared_ptr<clsWizardAlert> ReadItem(const XmlDocument& oItem)
 QString BuildPluginXML(const WizardPlugin& oPlugin)
 {
     QString sXML = QStringLiteral("<?xml version=\"1.0\"?>\r\n<orvane>\r\n <plugin>\r\n");
-    sXML += u"     <vendor>" + WizardXMLText(oPlugin.sVendor) + u"</vendor>\r\n";
-    sXML += u"     <description>" + WizardXMLText(oPlugin.sDescription) + u"</description>\r\n";
+    sXML += u"     <vendor>" + EscapeXMLText(oPlugin.sVendor) + u"</vendor>\r\n";
+    sXML += u"     <description>" + EscapeXMLText(oPlugin.sDescription) + u"</description>\r\n";
     sXML += UrlLines(oPlugin);
     sXML += LogoLines(oPlugin);
     sXML += u"     <interval>" + GetIntervalSeconds(oPlugin.sInterval, oPlugin.iIntervalUnit) +

@@ -3,6 +3,7 @@
 #include "PluginEdits.h"
 #include "modFormatText.h"
 #include "modWizardXML.h"
+#include "modXMLUtilities.h"
 
 std::shared_ptr<clsWizardAlert> clsWizardAlert::Clone() const
 {
@@ -36,9 +37,9 @@ QString clsWizardAlert::CreateDataXML() const
     QString sXML = u"<data always=\"" + WizardBoolean(bAlwaysItem) + u"\" trimWhitespace=\"" +
                    WizardBoolean(bTrimWhitespace) + u"\" ignoreHTML = \"" + WizardBoolean(bStripHTML) + u'"';
     if (bDisplay)
-        sXML += u" display=\"" + WizardXMLText(TrimSpaces(sDisplay)) + u'"';
+        sXML += u" display=\"" + EscapeXMLText(TrimSpaces(sDisplay)) + u'"';
     sXML += QLatin1String(">\r\n");
-    sXML += u"\t<description>" + WizardXMLText(sDescription) + u"</description>\r\n";
+    sXML += u"\t<description>" + EscapeXMLText(sDescription) + u"</description>\r\n";
     sXML += u"\t<dataStart occurrence=\"" + Number(lDataStartOccurrence) + u"\" included=\"" +
             WizardBoolean(bDataStartIncluded) + u"\">\r\n";
     sXML += u"\t\t" + WizardCDATA(sDataStartHTML) + u"\r\n";
@@ -67,10 +68,10 @@ QString clsWizardAlert::CreateDataXML() const
             sXML += QLatin1String("\t<alertContains");
             const QString sWordDisplay = TrimSpaces(oWord->sDisplay);
             if (!sWordDisplay.isEmpty())
-                sXML += u" display=\"" + WizardXMLText(sWordDisplay) + u'"';
+                sXML += u" display=\"" + EscapeXMLText(sWordDisplay) + u'"';
             if (oWord->bAsk)
-                sXML += u" ask=\"true\" description=\"" + WizardXMLText(oWord->sQuestion) + u'"';
-            sXML += u'>' + WizardXMLText(oWord->sWord) + u"</alertContains>\r\n";
+                sXML += u" ask=\"true\" description=\"" + EscapeXMLText(oWord->sQuestion) + u'"';
+            sXML += u'>' + EscapeXMLText(oWord->sWord) + u"</alertContains>\r\n";
         }
     }
     sXML += QLatin1String("</data>\r\n");

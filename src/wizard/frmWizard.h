@@ -99,6 +99,14 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
+    // How much of the organisation and the description the title takes.
+    static constexpr int kVendorMaxLength = 25;
+    static constexpr int kDescriptionMaxLength = 75;
+    // The panels are as wide as this, in twips.
+    static constexpr int kPanelWidth = 6720;
+    static QString NextCaption() { return QStringLiteral("&Next >"); }
+
+    // The window (frmWizardWindow.cpp).
     void BuildWindow();
     QWidget* BuildIntroduction();
     QWidget* BuildTitleStep();
@@ -111,8 +119,9 @@ private:
     void UpdateTitlePreview();
     void FixPageAddress();
     void UpdateAlertButtons();
-    // The item editor that is open comes to the front; false when none is.
-    bool RaiseOpenAlertEditor();
+    // The item editor that is open comes to the front; else one opens for
+    // oAlert (a new item when null).
+    void OpenAlertEditor(const std::shared_ptr<clsWizardAlert>& oAlert);
     void NewAlert();
     void EditAlert();
     void DuplicateAlert();

@@ -22,6 +22,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <memory>
 
 class PageTextBox;
@@ -76,6 +77,21 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    // The options of step 5, in list order, and the fields they stand for.
+    struct Option {
+        const char* sCaption;
+        bool clsWizardAlert::*pField;
+        bool bNewItem; // ticked for a new item
+    };
+    static const std::array<Option, 8> kOptions;
+    // The window's first size, in twips.
+    static constexpr int kClientWidth = 7920;
+    static constexpr int kClientHeight = 5280;
+    static QString NextCaption() { return QStringLiteral("&Next >"); }
+    static QString FinishCaption() { return QStringLiteral("&Finish"); }
+    static QString WordFound() { return QStringLiteral("Word found!"); }
+
+    // The window (frmWizardAdvancedAlertsWindow.cpp).
     void BuildWindow();
     QWidget* NewPanel(int iStep);
     QFrame* NewExample(QWidget* pPanel, int iStep, const QString& sSelect);

@@ -1,7 +1,6 @@
 #include "frmWizardAdvancedLogo.h"
 
 #include "ScreenTwips.h"
-#include "frmActivatePlugin.h"
 #include "modUtilities.h"
 #include "modXPTheme.h"
 

@@ -1,10 +1,10 @@
 #include "frmWizardAdvancedURL.h"
 
+#include "OpenWindows.h"
 #include "ScreenTwips.h"
 #include "WizardLabels.h"
 #include "WizardURLTest.h"
 #include "clsPluginPreview.h"
-#include "frmActivatePlugin.h"
 #include "frmCalendar.h"
 #include "frmWizard.h"
 #include "frmWizardAdvancedURLParameter.h"
@@ -490,14 +490,12 @@ void frmWizardAdvancedURL::ShowExpiry()
 void frmWizardAdvancedURL::ChangeExpiry()
 {
     ShowExpiry();
-    if (pCalendar && pCalendar->isVisible()) {
-        pCalendar->raise();
-        pCalendar->activateWindow();
-        return;
-    }
-    pCalendar = new frmCalendar(*this);
-    pCalendar->SetTimestamp(lFinalUpdate);
-    pCalendar->Display();
+    pCalendar = RaiseOrCreate(pCalendar && !pCalendar->isHidden() ? pCalendar.data() : nullptr, [this] {
+        auto* pNew = new frmCalendar(*this);
+        pNew->SetTimestamp(lFinalUpdate);
+        pNew->Display();
+        return pNew;
+    });
 }
 
 void frmWizardAdvancedURL::SetTimestamp(qint32 lTimestamp)

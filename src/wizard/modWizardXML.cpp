@@ -2,40 +2,6 @@
 
 #include "modXMLUtilities.h"
 
-QString WizardXMLText(QStringView sValue)
-{
-    const QString sText = RemoveNonXMLCharacters(sValue.toString());
-    // One pass: the result only grows, and growing it in place with
-    // QString::replace would copy the tail again for every reference.
-    QString sResult;
-    sResult.reserve(sText.size());
-    for (const QChar ch : sText) {
-        switch (ch.unicode()) {
-        case u'&':
-            sResult += QLatin1String("&amp;");
-            break;
-        case u'<':
-            sResult += QLatin1String("&lt;");
-            break;
-        case u'>':
-            sResult += QLatin1String("&gt;");
-            break;
-        case u'"':
-            sResult += QLatin1String("&quot;");
-            break;
-        case u'\t':
-        case u'\n':
-        case u'\r':
-            sResult += QLatin1String("&#") + QString::number(ch.unicode()) + u';';
-            break;
-        default:
-            sResult += ch;
-            break;
-        }
-    }
-    return sResult;
-}
-
 QString WizardCDATA(QStringView sText)
 {
     const QString sMarker = RemoveNonXMLCharacters(sText.toString());

@@ -38,9 +38,9 @@ void tst_modWizardXML::valuesReadBackUnchanged()
 {
     QFETCH(QString, value);
     QFETCH(QString, written);
-    QCOMPARE(WizardXMLText(value), written);
+    QCOMPARE(EscapeXMLText(value), written);
     XmlDocument oDoc;
-    const QString sText = WizardXMLText(value);
+    const QString sText = EscapeXMLText(value);
     QVERIFY(LoadXMLText(oDoc, u"<a v=\"" + sText + u"\">" + sText + u"</a>"));
     QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//a"), QStringLiteral("v")), RemoveNonXMLCharacters(value));
     QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//a")), RemoveNonXMLCharacters(value));

@@ -1,0 +1,10 @@
+#include "OpenWindows.h"
+
+void BringToFront(QWidget* pWindow)
+{
+    if (pWindow->isMinimized())
+        pWindow->showNormal();
+    pWindow->show();
+    pWindow->raise();
+    pWindow->activateWindow();
+}
