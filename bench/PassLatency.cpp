@@ -9,6 +9,7 @@
 // with nothing changed, then asks BUMP_URL to change every value and runs a
 // third pass.
 
+#include "ProgramAssembly.h"
 #include "UpdateScheduler.h"
 #include "frmMain.h"
 #include "modIdle.h"
@@ -33,7 +34,7 @@ struct Lateness {
     qint64 lPassMs = 0;
 };
 
-Lateness TimedPass(frmMain& oMain)
+Lateness TimedPass(ProgramAssembly& oParts)
 {
     Lateness oResult;
     QElapsedTimer oClock;
@@ -51,7 +52,7 @@ Lateness TimedPass(frmMain& oMain)
     });
     oClock.start();
     oProbe.start();
-    oMain.Scheduler().Update(true, 0);
+    oParts.Scheduler().Update(true, 0);
     // The time from the last probe to the end of the pass counts as well.
     if (oClock.elapsed() - lLast > oResult.lWorstMs) {
         oResult.lWorstMs = oClock.elapsed() - lLast;
@@ -74,11 +75,11 @@ int main(int argc, char* argv[])
 
     QElapsedTimer oStart;
     oStart.start();
-    frmMain oMain(std::make_unique<UnknownIdle>());
-    oMain.Load();
-    oMain.show();
-    oMain.UpdateTimer().stop();
-    oOut << "main window with " << oMain.Library().ActivePlugins.size() << " plugins loaded in "
+    ProgramAssembly oParts(std::make_unique<UnknownIdle>());
+    oParts.Load();
+    oParts.MainWindow().show();
+    oParts.UpdateTimer().stop();
+    oOut << "main window with " << oParts.Library().ActivePlugins.size() << " plugins loaded in "
          << oStart.elapsed() << " ms\n";
 
     const auto fnReport = [&](const char* sName, const Lateness& oLateness) {
@@ -86,8 +87,8 @@ int main(int argc, char* argv[])
              << oLateness.lWorstMs << " ms (from " << oLateness.lWorstAtMs << " ms on)\n";
         oOut.flush();
     };
-    fnReport("first pass", TimedPass(oMain));
-    fnReport("nothing changed", TimedPass(oMain));
+    fnReport("first pass", TimedPass(oParts));
+    fnReport("nothing changed", TimedPass(oParts));
 
     QNetworkAccessManager oNet;
     QNetworkReply* pBump = oNet.get(QNetworkRequest(QUrl(QString::fromLocal8Bit(argv[1]))));
@@ -95,6 +96,6 @@ int main(int argc, char* argv[])
     QObject::connect(pBump, &QNetworkReply::finished, &oWait, &QEventLoop::quit);
     oWait.exec();
     pBump->deleteLater();
-    fnReport("every value changed", TimedPass(oMain));
+    fnReport("every value changed", TimedPass(oParts));
     return 0;
 }

@@ -5,6 +5,11 @@
 
 std::unique_ptr<AlertWindow> AlertWindowMaker::CreateAlertWindow(bool bSticky)
 {
+    return MakeWindow(bSticky);
+}
+
+std::unique_ptr<AlertWindowBase> AlertWindowMaker::MakeWindow(bool bSticky)
+{
     if (bSticky)
         return std::make_unique<frmStickyOrvane>(oTransfer);
     return std::make_unique<frmOrvane>(oTransfer);

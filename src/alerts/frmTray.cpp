@@ -216,6 +216,11 @@ void frmTray::SetTrayToolTip(const QString& sNewText)
     ShowPicture(true);
 }
 
+void frmTray::ShowStatusText(const QString& sStatusText)
+{
+    SetTrayToolTip(kProductName + QStringLiteral(" - ") + sStatusText);
+}
+
 void frmTray::SetIcon(bool bHere)
 {
     ShowPicture(bHere);

@@ -5,8 +5,6 @@
 // or all, the recent alerts, the main window, exit) and the history of
 // recent alerts with hidden copies of their windows.
 
-#include "TrayView.h"
-
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -31,7 +29,7 @@ QIcon TrayStatusIcon(bool bHere);
 
 // Without a window of its own: Qt's tray icon reports the mouse and docks
 // again when the tray comes back, so only the icon and the menu are kept.
-class frmTray : public QObject, public TrayView {
+class frmTray : public QObject {
     Q_OBJECT
 
 public:
@@ -43,15 +41,19 @@ public:
     bool ShellTrayAdd();
     void ShellTrayDelete();
 
-    // TrayView
     // The text is cut to what a tray tool tip holds; the Here picture goes in
     // as well (a forced update while Away shows Here until it ends).
-    void SetTrayToolTip(const QString& sNewText) override;
-    void SetIcon(bool bHere) override;
-    void ResetMenu() override;
-    void SetHistoryTrack(bool bHistoryTrack) override;
-    void AddToHistory(const QString& sText, const QString& sURL) override;
-    void AddNotificationToHistory(const AlertWindowBase& oWindow) override;
+    void SetTrayToolTip(const QString& sNewText);
+    // The program's status text as the tool tip: "Orvane - Ready".
+    void ShowStatusText(const QString& sStatusText);
+    void SetIcon(bool bHere);
+    // The active plugins changed: build the menu again.
+    void ResetMenu();
+    // History tracking on or off (the options).
+    void SetHistoryTrack(bool bHistoryTrack);
+    void AddToHistory(const QString& sText, const QString& sURL);
+    // Keeps a hidden copy of the alert for the history entry just added.
+    void AddNotificationToHistory(const AlertWindowBase& oWindow);
 
     // Lays the history out for HistorySize entries, as the settings have it
     // now; called once the configuration is loaded. Nothing is kept before.

@@ -3,7 +3,9 @@
 #include "DebugLog.h"
 #include "HistoryService.h"
 #include "LibraryWizardHost.h"
+#include "MainWindowCommands.h"
 #include "OpenWindows.h"
+#include "ProgramAssembly.h"
 #include "SingleInstance.h"
 #include "frmAbout.h"
 #include "frmDebug.h"
@@ -30,9 +32,9 @@ OrvaneProgram::OrvaneProgram() = default;
 OrvaneProgram::~OrvaneProgram()
 {
     modConfiguration::SetMessageHandler({});
-    // The wizard saves into the main window's library and the debug window
-    // watches the main window: they go first. The main window goes before the
-    // tray it reports to.
+    // The wizard saves into the library and the debug window watches the
+    // timer and the idle monitor: they go first. The program's parts go
+    // before the tray that follows them.
     const auto cWindows = QApplication::topLevelWidgets();
     for (QWidget* pWindow : cWindows) {
         if (qobject_cast<frmWizard*>(pWindow))
@@ -40,7 +42,7 @@ OrvaneProgram::~OrvaneProgram()
     }
     oWizardHost.reset();
     delete pDebug;
-    pMain.reset();
+    pParts.reset();
     pTray.reset();
     // Whatever was handed over is written before the program ends.
     oHistory.reset();
@@ -74,17 +76,18 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     // in, and a later start opens it again.
     bTrayIconAdded = pTray->ShellTrayAdd();
 
-    pMain = std::make_unique<frmMain>();
-    pMain->SetTray(pTray.get());
+    pParts = std::make_unique<ProgramAssembly>();
+    pParts->AttachTray(*pTray);
+    frmMain* pMain = &pParts->MainWindow();
     modConfiguration::SetMessageHandler([this](const QString& sText) { ConfigurationNotSaved(sText); });
-    connect(pMain.get(), &frmMain::optionsRequested, this, [this] { ShowOptionsDialog(pMain.get()); });
-    connect(pMain.get(), &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
-    oWizardHost = std::make_unique<LibraryWizardHost>(pMain->Library(), pMain.get());
-    connect(pMain.get(), &frmMain::createNewPluginRequested, this, &OrvaneProgram::OpenWizard);
-    pMain->Load();
+    connect(pMain, &frmMain::optionsRequested, this, [pMain] { ShowOptionsDialog(pMain); });
+    connect(pMain, &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
+    oWizardHost = std::make_unique<LibraryWizardHost>(pParts->Library(), pMain);
+    connect(pMain, &frmMain::createNewPluginRequested, this, &OrvaneProgram::OpenWizard);
+    pParts->Load();
     StartValueHistory();
     if (kDebugBuild) {
-        pDebug = new frmDebug(pMain->UpdateTimer(), pMain->Idle(), [this] { return bProgramEnding; });
+        pDebug = new frmDebug(pParts->UpdateTimer(), pParts->Idle(), [this] { return bProgramEnding; });
         pDebug->setAttribute(Qt::WA_DeleteOnClose);
         pDebug->show();
     }
@@ -115,50 +118,57 @@ void OrvaneProgram::StartValueHistory()
         return HistoryRetention{settings.ValueHistoryValues, settings.ValueHistoryDays};
     });
     connect(oHistory.get(), &HistoryService::problem, this, [this](const QString& sMessage) {
+        frmMain* pMain = MainWindow();
         if (!bProgramEnding)
-            ::ShowMessage(sMessage, pMain && pMain->isVisible() ? pMain.get() : nullptr);
+            ::ShowMessage(sMessage, pMain && pMain->isVisible() ? pMain : nullptr);
     });
     oHistory->Start();
-    pMain->Scheduler().SetHistoryRecorder(oHistory.get());
+    pParts->Scheduler().SetHistoryRecorder(oHistory.get());
     // A deleted plugin's history goes with it, unless a file of the same
     // name (its key) is still among the plugins.
-    pMain->Library().PluginDeleted = [this](const QString& sPath) {
+    pParts->Library().PluginDeleted = [this](const QString& sPath) {
         const QString sKey = QFileInfo(sPath).fileName();
         if (!QFileInfo::exists(modConfiguration::GetActivePluginsFolder() + sKey) &&
             !QFileInfo::exists(modConfiguration::GetNotActivePluginsFolder() + sKey))
             oHistory->DeletePlugin(sKey);
     };
-    connect(pMain.get(), &frmMain::valueHistoryRequested, this,
+    connect(&pParts->MainWindow(), &frmMain::valueHistoryRequested, this,
             [this](const QString& sPluginFile, const QString& sTitle) {
                 if (oHistory && !bProgramEnding)
-                    ShowValueHistory(*oHistory, sPluginFile, sTitle, pMain.get());
+                    ShowValueHistory(*oHistory, sPluginFile, sTitle, MainWindow());
             });
+}
+
+frmMain* OrvaneProgram::MainWindow() const
+{
+    return pParts ? &pParts->MainWindow() : nullptr;
 }
 
 void OrvaneProgram::ProcessCommandLine(const QString& sCommand)
 {
-    if (!pMain)
+    if (!pParts)
         return;
     for (const QString& sToken : SplitCommandLine(sCommand)) {
         // A token's message box lets events run; the program may have been
         // told to end meanwhile.
         if (bProgramEnding)
             return;
-        pMain->OpenActivatePluginDialog(sToken, true, false);
+        pParts->Commands().OpenActivatePluginDialog(sToken, true, false);
     }
 }
 
 void OrvaneProgram::HandOverReceived(const QString& sText)
 {
-    if (sText.isEmpty() || !pMain || bProgramEnding)
+    if (sText.isEmpty() || !pParts || bProgramEnding)
         return;
     if (sText == QLatin1String(SingleInstance::kOpenCommand)) {
         OpenMainWindow();
         return;
     }
-    if (pMain->isVisible()) {
-        pMain->raise();
-        pMain->activateWindow();
+    frmMain& oMain = pParts->MainWindow();
+    if (oMain.isVisible()) {
+        oMain.raise();
+        oMain.activateWindow();
     }
     ProcessCommandLine(sText);
 }
@@ -168,17 +178,17 @@ void OrvaneProgram::ExitProgram()
     if (bProgramEnding)
         return;
     bProgramEnding = true;
-    if (pMain) {
-        pMain->StopUpdates();
-        // Every window but the main one goes first; the main window saves
-        // the settings as it closes.
+    if (pParts) {
+        pParts->StopUpdates();
+        // Every window but the main one goes first; the settings are saved
+        // as the main window closes.
         const auto cWindows = QApplication::topLevelWidgets();
         for (QWidget* pWindow : cWindows) {
-            if (pWindow != pMain.get() && pWindow->isVisible())
+            if (pWindow != &pParts->MainWindow() && pWindow->isVisible())
                 pWindow->close();
         }
         modOrvane::CloseAllAlertWindows();
-        pMain->close();
+        pParts->SaveAndClose();
     }
     if (pTray)
         pTray->ShellTrayDelete();
@@ -187,7 +197,7 @@ void OrvaneProgram::ExitProgram()
 
 frmWizard* OrvaneProgram::OpenWizard()
 {
-    if (!pMain || !oWizardHost || bProgramEnding)
+    if (!pParts || !oWizardHost || bProgramEnding)
         return nullptr;
     return frmWizard::Open(*oWizardHost);
 }
@@ -204,7 +214,8 @@ void OrvaneProgram::ConfigurationNotSaved(const QString& sText)
     QMetaObject::invokeMethod(
         this,
         [this, sText] {
-            ::ShowMessage(sText, pMain && pMain->isVisible() ? pMain.get() : nullptr);
+            frmMain* pMain = MainWindow();
+            ::ShowMessage(sText, pMain && pMain->isVisible() ? pMain : nullptr);
             bConfigurationMessageWaiting = false;
         },
         Qt::QueuedConnection);
@@ -213,7 +224,7 @@ void OrvaneProgram::ConfigurationNotSaved(const QString& sText)
 void OrvaneProgram::ShowAbout()
 {
     RaiseOrCreate(FindOpenWindow<frmAbout>(), [this] {
-        auto* pAbout = new frmAbout([this] { GoHomePage(); }, pMain.get());
+        auto* pAbout = new frmAbout([this] { GoHomePage(); }, MainWindow());
         pAbout->setAttribute(Qt::WA_DeleteOnClose);
         pAbout->show();
         return pAbout;
@@ -223,39 +234,37 @@ void OrvaneProgram::ShowAbout()
 QList<TrayCommands::PluginEntry> OrvaneProgram::ActivePluginEntries() const
 {
     QList<PluginEntry> cEntries;
-    if (!pMain)
+    if (!pParts)
         return cEntries;
-    for (const auto& oPlugin : pMain->Library().ActivePlugins)
+    for (const auto& oPlugin : pParts->Library().ActivePlugins)
         cEntries.append({oPlugin->iPluginID, oPlugin->GetTitle()});
     return cEntries;
 }
 
 void OrvaneProgram::GoHomePage()
 {
-    if (pMain)
-        pMain->GoHomePage();
+    MainWindowCommands::GoHomePage();
 }
 
 void OrvaneProgram::GoFindMorePlugins()
 {
-    if (pMain)
-        pMain->GoFindMorePlugins();
+    MainWindowCommands::GoFindMorePlugins();
 }
 
 void OrvaneProgram::OpenGoURL(qint16 iPluginID)
 {
-    if (pMain)
-        pMain->Library().OpenGoURL(iPluginID, {});
+    if (pParts)
+        pParts->Library().OpenGoURL(iPluginID, {});
 }
 
 void OrvaneProgram::RunPlugins(qint16 iPluginID)
 {
-    if (pMain)
-        pMain->Scheduler().Update(true, iPluginID);
+    if (pParts)
+        pParts->Scheduler().Update(true, iPluginID);
 }
 
 void OrvaneProgram::OpenMainWindow()
 {
-    if (pMain)
-        pMain->ShowForm();
+    if (pParts)
+        pParts->MainWindow().ShowForm();
 }

@@ -15,6 +15,7 @@ class HistoryService;
 class frmDebug;
 class frmMain;
 class frmTray;
+class ProgramAssembly;
 class frmWizard;
 class SingleInstance;
 class WizardHost;
@@ -36,8 +37,10 @@ public:
     void ExitProgram() override;
 
     bool bProgramEnding = false;
-    frmMain* MainWindow() const { return pMain.get(); }
+    frmMain* MainWindow() const;
     frmTray* Tray() const { return pTray.get(); }
+    // The program's parts; null before the start.
+    ProgramAssembly* Parts() const { return pParts.get(); }
 
     // TrayCommands
     QList<PluginEntry> ActivePluginEntries() const override;
@@ -59,14 +62,14 @@ private:
 
     std::unique_ptr<SingleInstance> oInstance;
     std::unique_ptr<frmTray> pTray;
-    std::unique_ptr<frmMain> pMain;
-    // The values the plugins read; it outlives the main window, whose last
-    // pass hands it what it read, and waits for its writes at the end.
+    std::unique_ptr<ProgramAssembly> pParts;
+    // The values the plugins read; it outlives the program's parts, whose
+    // last pass hands it what it read, and waits for its writes at the end.
     std::unique_ptr<HistoryService> oHistory;
-    // New plugins from the wizard join the main window's library.
+    // New plugins from the wizard join the library.
     std::unique_ptr<WizardHost> oWizardHost;
-    // Reads the main window's timer and idle monitor; it closes by itself
-    // only when the user closes it.
+    // Reads the update timer and the idle monitor; it closes by itself only
+    // when the user closes it.
     QPointer<frmDebug> pDebug;
     bool bTrayIconAdded = false;
     bool bConfigurationMessageWaiting = false;

@@ -1,10 +1,15 @@
 #include "MainWindowCommands.h"
 
+#include "AlertWindowBase.h"
+#include "AlertWindowMaker.h"
 #include "PluginLibrary.h"
+#include "ProgramData.h"
+#include "ShellPictures.h"
 #include "UpdateScheduler.h"
 #include "frmActivatePlugin.h"
 #include "frmPluginHealth.h"
 #include "frmRenameCopy.h"
+#include "modConfiguration.h"
 #include "modHttp.h"
 #include "modLoad.h"
 
@@ -18,9 +23,15 @@ void GoMakerPage(const QString& sPath)
 } // namespace
 
 MainWindowCommands::MainWindowCommands(PluginLibrary& oPluginLibrary, UpdateScheduler& oUpdateScheduler,
-                                       QWidget& oOwnerWindow)
-    : oLibrary(oPluginLibrary), oScheduler(oUpdateScheduler), oOwner(oOwnerWindow)
+                                       AlertWindowMaker& oAlertWindowMaker, QWidget& oOwnerWindow)
+    : oLibrary(oPluginLibrary), oScheduler(oUpdateScheduler), oAlertWindows(oAlertWindowMaker),
+      oOwner(oOwnerWindow)
 {}
+
+const clsPlugin* MainWindowCommands::FindPlugin(qint16 iPluginID) const
+{
+    return oLibrary.GetPluginByID(iPluginID);
+}
 
 void MainWindowCommands::RunNow(qint16 iPluginID)
 {
@@ -95,6 +106,24 @@ void MainWindowCommands::OpenActivatePluginDialog(const QString& sFilename, bool
 void MainWindowCommands::ImportPlugin()
 {
     OpenActivatePluginDialog(ShowOpenDialog(QStringLiteral("Import Plugin"), &oOwner, {}), true, false);
+}
+
+void MainWindowCommands::WelcomeToOrvane()
+{
+    std::unique_ptr<AlertWindowBase> oWelcome = oAlertWindows.MakeWindow(false);
+    oWelcome->SetTitle(QStringLiteral("Welcome to Orvane"));
+    // The program's logo is among its installed files; the drawn one stands
+    // in when it is missing.
+    oWelcome->SetLogo(FindProgramDataFile(QStringLiteral("logo-orvane.gif")));
+    if (oWelcome->LogoPicture().isNull())
+        oWelcome->SetLogoPicture(ProgramLogo());
+    oWelcome->AddItem(QStringLiteral("Active plugins"), QString::number(oLibrary.ActivePlugins.size()), 0);
+    oWelcome->AddItem(QStringLiteral("Alerts displayed so far"),
+                      QString::number(modConfiguration::GetAlertsDisplayed()), 1);
+    oWelcome->SetGoURL(AddAppVersion(QString::fromLatin1(kMakerWebSite)));
+    oWelcome->SetLastUpdate(QDateTime::currentDateTime());
+    oWelcome->DoNotCountAsDisplayedAlert = true;
+    StartAlertWindow(std::move(oWelcome));
 }
 
 void MainWindowCommands::GoHomePage()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class AlertWindowMaker;
+class clsPlugin;
 class PluginLibrary;
 class QWidget;
 class UpdateScheduler;
@@ -12,8 +14,12 @@ class UpdateScheduler;
 // one that went away in the meantime is simply not found.
 class MainWindowCommands {
 public:
-    // Dialogs open over the owner.
-    MainWindowCommands(PluginLibrary& oLibrary, UpdateScheduler& oScheduler, QWidget& oOwner);
+    // Dialogs open over the owner; the welcome is one of the alert windows.
+    MainWindowCommands(PluginLibrary& oLibrary, UpdateScheduler& oScheduler, AlertWindowMaker& oAlertWindows,
+                       QWidget& oOwner);
+
+    // The active plugin with this id, or null.
+    const clsPlugin* FindPlugin(qint16 iPluginID) const;
 
     // 0 runs every active plugin.
     void RunNow(qint16 iPluginID);
@@ -31,6 +37,9 @@ public:
     void SetMyUpdateStyle(int iStyle);
     void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate);
     void ImportPlugin();
+    // "&Statistics": a popup with the number of active plugins and of the
+    // alerts shown so far, itself not counted.
+    void WelcomeToOrvane();
 
     // The maker's web site, each page with the program's version.
     static void GoHomePage();
@@ -41,5 +50,6 @@ public:
 private:
     PluginLibrary& oLibrary;
     UpdateScheduler& oScheduler;
+    AlertWindowMaker& oAlertWindows;
     QWidget& oOwner;
 };

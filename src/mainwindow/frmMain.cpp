@@ -1,20 +1,13 @@
 #include "frmMain.h"
 
-#include "AlertWindowBase.h"
 #include "MainWindowCommands.h"
 #include "MainWindowMenus.h"
 #include "MainWindowPlacement.h"
 #include "PluginTreeController.h"
 #include "PluginTreeWidget.h"
-#include "ProgramData.h"
 #include "ScreenTwips.h"
 #include "ShellPictures.h"
-#include "TrayView.h"
-#include "frmActivatePlugin.h"
-#include "frmStickyOrvane.h"
-#include "modHttp.h"
-#include "modOrvane.h"
-#include "modUtilitiesUi.h"
+#include "clsPlugin.h"
 #include "modXPTheme.h"
 
 #include <QApplication>
@@ -69,9 +62,7 @@ QLabel* MakePicture(QWidget* pParent, const QString& sName, const QPixmap& oPict
 
 } // namespace
 
-frmMain::frmMain(std::unique_ptr<IdleSource> oIdleSource)
-    : oAlertWindows(Inet1), oQuestionsForms(Inet1), oContext{Inet1, oAlertWindows, oQuestionsForms, nullptr},
-      oIdle(std::move(oIdleSource)), tvwPlugins(nullptr)
+frmMain::frmMain() : tvwPlugins(nullptr)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProductName());
@@ -79,19 +70,7 @@ frmMain::frmMain(std::unique_ptr<IdleSource> oIdleSource)
     setMinimumSize(kMinimumWidth - TwipsToPixelsX(kFrameWidth),
                    kMinimumHeight - TwipsToPixelsY(kFrameHeight));
     BuildWindow();
-
-    oLibrary = std::make_unique<PluginLibrary>(oContext, *tvwPlugins, *this);
-    oScheduler = std::make_unique<UpdateScheduler>(*oLibrary, *tvwPlugins, *this, oIdle);
-    oContext.pObserver = oScheduler.get();
-    oCommands = std::make_unique<MainWindowCommands>(*oLibrary, *oScheduler, *this);
     pTreeController = new PluginTreeController(*tvwPlugins, this);
-    pMenus = new MainWindowMenus(*this, *oCommands, *pTreeController);
-    WireEvents();
-
-    tmrUpdate = new QTimer(this);
-    tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
-    tmrUpdate->setInterval(UpdateScheduler::kTickMilliseconds);
-    connect(tmrUpdate, &QTimer::timeout, this, [this] { oScheduler->Tick(); });
 
     // Escape hides the window to the tray, as the close box does.
     auto* pEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -100,15 +79,13 @@ frmMain::frmMain(std::unique_ptr<IdleSource> oIdleSource)
     ApplyButtonTheme(this);
 }
 
-frmMain::~frmMain()
+frmMain::~frmMain() = default;
+
+void frmMain::Attach(MainWindowCommands& oCommands)
 {
-    modConfiguration::SetHost(nullptr);
-    // The plugins may still hold questions dialogs; they go before the
-    // windows' makers they were made with.
-    oContext.pObserver = nullptr;
-    oCommands.reset();
-    oScheduler.reset();
-    oLibrary.reset();
+    pCommands = &oCommands;
+    pMenus = new MainWindowMenus(*this, oCommands, *pTreeController);
+    WireEvents();
 }
 
 void frmMain::BuildWindow()
@@ -200,11 +177,11 @@ void frmMain::BuildWindow()
 void frmMain::WireEvents()
 {
     connect(pTreeController, &PluginTreeController::runRequested, this,
-            [this](qint16 iPluginID) { oCommands->RunNow(iPluginID); });
+            [this](qint16 iPluginID) { pCommands->RunNow(iPluginID); });
     connect(pTreeController, &PluginTreeController::activateRequested, this,
             [this](const QString& sKey) { OpenActivatePluginDialog(sKey, false, false); });
     connect(pTreeController, &PluginTreeController::activeMenuRequested, this, [this](qint16 iPluginID) {
-        const clsPlugin* pPlugin = oLibrary->GetPluginByID(iPluginID);
+        const clsPlugin* pPlugin = pCommands->FindPlugin(iPluginID);
         ShowActiveMenu(pPlugin && pPlugin->bSticky, pPlugin && pPlugin->HasQuestions());
     });
     connect(pTreeController, &PluginTreeController::notActiveMenuRequested, this,
@@ -217,41 +194,11 @@ void frmMain::WireEvents()
     connect(pMenus, &MainWindowMenus::newPluginRequested, this, &frmMain::CreateNewPlugin);
     connect(pMenus, &MainWindowMenus::valueHistoryRequested, this,
             [this](qint16 iPluginID, const QString& sKey) {
-                if (const clsPlugin* pPlugin = iPluginID ? oLibrary->GetPluginByID(iPluginID) : nullptr)
+                if (const clsPlugin* pPlugin = iPluginID ? pCommands->FindPlugin(iPluginID) : nullptr)
                     emit valueHistoryRequested(pPlugin->GetFilename(), pPlugin->GetTitle());
                 else if (const QTreeWidgetItem* pNode = sKey.isEmpty() ? nullptr : tvwPlugins->FindNode(sKey))
                     emit valueHistoryRequested(sKey, pNode->text(0));
             });
-}
-
-void frmMain::SetTray(TrayView* pNewTray)
-{
-    pTray = pNewTray;
-}
-
-void frmMain::Load()
-{
-    modOrvane::UpdateWorkAreaRight();
-    modOrvane::ResetStackBottom();
-    oScheduler->SetMyStatus(oScheduler->GetMyStatus());
-    oScheduler->SetMyStatus(true);
-    Position();
-    modConfiguration::CreateDirectoryStructure();
-    oLibrary->LoadAllPlugins();
-    setWindowTitle(ProductName());
-    ResetMenu();
-    modConfiguration::SetHost(this);
-    modConfiguration::LoadConfiguration();
-    PlaceWindow();
-    tmrUpdate->start();
-}
-
-void frmMain::PlaceWindow()
-{
-    const QRect oFrame =
-        StartFrame(modConfiguration::Current(), modOrvane::WorkAreaRight(), modOrvane::StackBottom());
-    resize(TwipsToPixelsX(oFrame.width() - kFrameWidth), TwipsToPixelsY(oFrame.height() - kFrameHeight));
-    move(TwipsToPixelsX(oFrame.x()), TwipsToPixelsY(oFrame.y()));
 }
 
 // ---- The window ----
@@ -259,6 +206,23 @@ void frmMain::PlaceWindow()
 void frmMain::Position()
 {
     lRememberedLeft = PixelsToTwipsX(x());
+}
+
+void frmMain::PlaceAtStart(const modConfiguration::Settings& oSettings)
+{
+    const QRect oWorkArea = WorkAreaTwips();
+    const QRect oFrame =
+        StartFrame(oSettings, oWorkArea.left() + oWorkArea.width(), oWorkArea.top() + oWorkArea.height());
+    resize(TwipsToPixelsX(oFrame.width() - kFrameWidth), TwipsToPixelsY(oFrame.height() - kFrameHeight));
+    move(TwipsToPixelsX(oFrame.x()), TwipsToPixelsY(oFrame.y()));
+}
+
+QRect frmMain::FrameToStore() const
+{
+    const QRect oFrame = frameGeometry();
+    return QRect(isMaximized() || isMinimized() ? lRememberedLeft : PixelsToTwipsX(oFrame.x()),
+                 PixelsToTwipsY(oFrame.y()), PixelsToTwipsX(width()) + kFrameWidth,
+                 PixelsToTwipsY(height()) + kFrameHeight);
 }
 
 void frmMain::HideForm()
@@ -310,25 +274,9 @@ void frmMain::resizeEvent(QResizeEvent* pEvent)
     Resize();
 }
 
-void frmMain::StopUpdates()
-{
-    oScheduler->bExiting = true;
-    tmrUpdate->stop();
-}
-
 void frmMain::closeEvent(QCloseEvent* pEvent)
 {
-    if (oScheduler->bExiting) {
-        // A hidden window is parked left of the screen; that edge is stored
-        // and the next start clamps it back inside.
-        const QRect oFrame = frameGeometry();
-        StoreFrame(modConfiguration::Current(),
-                   QRect(isMaximized() || isMinimized() ? lRememberedLeft : PixelsToTwipsX(oFrame.x()),
-                         PixelsToTwipsY(oFrame.y()), PixelsToTwipsX(width()) + kFrameWidth,
-                         PixelsToTwipsY(height()) + kFrameHeight));
-        modConfiguration::SaveConfiguration();
-        for (const auto& oPlugin : oLibrary->ActivePlugins)
-            oPlugin->bExiting = true;
+    if (bLetClose) {
         pEvent->accept();
         return;
     }
@@ -376,28 +324,14 @@ void frmMain::CreateNewPlugin()
 
 void frmMain::WelcomeToOrvane(bool)
 {
-    auto* pWelcome = static_cast<AlertWindowBase*>(oAlertWindows.CreateAlertWindow(false).release());
-    std::unique_ptr<AlertWindowBase> oWelcome(pWelcome);
-    oWelcome->SetTitle(QStringLiteral("Welcome to ") + ProductName());
-    // The program's logo is among its installed files; the drawn one stands
-    // in when it is missing.
-    oWelcome->SetLogo(FindProgramDataFile(QStringLiteral("logo-orvane.gif")));
-    if (oWelcome->LogoPicture().isNull())
-        oWelcome->SetLogoPicture(ProgramLogo());
-    oWelcome->AddItem(QStringLiteral("Active plugins"), QString::number(oLibrary->ActivePlugins.size()), 0);
-    oWelcome->AddItem(QStringLiteral("Alerts displayed so far"),
-                      QString::number(modConfiguration::GetAlertsDisplayed()), 1);
-    oWelcome->SetGoURL(AddAppVersion(QString::fromLatin1(kMakerWebSite)));
-    oWelcome->SetLastUpdate(QDateTime::currentDateTime());
-    oWelcome->DoNotCountAsDisplayedAlert = true;
-    StartAlertWindow(std::move(oWelcome));
+    pCommands->WelcomeToOrvane();
 }
 
 // ---- Library commands ----
 
 void frmMain::OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate)
 {
-    oCommands->OpenActivatePluginDialog(sFilename, bImport, bDuplicate);
+    pCommands->OpenActivatePluginDialog(sFilename, bImport, bDuplicate);
 }
 
 // ---- Clicks on the labels and links ----
@@ -414,7 +348,7 @@ bool frmMain::eventFilter(QObject* pWatched, QEvent* pEvent)
             GoFindMorePlugins();
             break;
         case LinkIcon::RunAll:
-            oCommands->RunNow(0);
+            pCommands->RunNow(0);
             break;
         case LinkIcon::CreateNew:
             CreateNewPlugin();
@@ -457,7 +391,7 @@ void frmMain::ShowUpdatesMenu()
 
 void frmMain::ShowActiveMenu(bool bSticky, bool bHasQuestions)
 {
-    pMenus->PrepareActiveMenu(oScheduler->GetMyUpdateStyle(), bSticky, bHasQuestions);
+    pMenus->PrepareActiveMenu(iShownStyle, bSticky, bHasQuestions);
     pMenus->ActiveMenu()->popup(QCursor::pos());
 }
 
@@ -486,35 +420,7 @@ QMenu* frmMain::NotActiveMenu() const
     return pMenus->NotActiveMenu();
 }
 
-// ---- LibraryHost ----
-
-void frmMain::ShowMessage(const QString& sText)
-{
-    ::ShowMessage(sText, isVisible() ? this : nullptr);
-}
-
-bool frmMain::RecycleFile(const QString& sPath)
-{
-    return ::RecycleFile(sPath, isVisible() ? this : nullptr);
-}
-
-void frmMain::ResetMenu()
-{
-    if (pTray)
-        pTray->ResetMenu();
-}
-
-void frmMain::ReapplyUpdateStyle()
-{
-    oScheduler->SetMyUpdateStyle(oScheduler->GetMyUpdateStyle());
-}
-
-bool frmMain::DeferDeactivation(qint16 iPluginID)
-{
-    return oScheduler->DeferDeactivation(iPluginID);
-}
-
-// ---- SchedulerView ----
+// ---- What the program shows ----
 
 void frmMain::ShowStatus(bool bHere)
 {
@@ -524,8 +430,6 @@ void frmMain::ShowStatus(bool bHere)
     lblOutMyStatusDescription->setText(bHere ? QStringLiteral("(Regular alerts)")
                                              : QStringLiteral("(Alerts suspended)"));
     lblOutMyStatusDescription->adjustSize();
-    if (pTray)
-        pTray->SetIcon(bHere);
 }
 
 void frmMain::ShowUpdateStyle(int iStyle)
@@ -534,6 +438,7 @@ void frmMain::ShowUpdateStyle(int iStyle)
                                        QStringLiteral("Mixed")};
     if (iStyle < 0 || iStyle >= cNames.size())
         return;
+    iShownStyle = iStyle;
     lblOutMyUpdates->setText(cNames.at(iStyle));
     lblOutMyUpdates->adjustSize();
     pMenus->ShowUpdateStyle(iStyle);
@@ -542,8 +447,6 @@ void frmMain::ShowUpdateStyle(int iStyle)
 void frmMain::SetStatusText(const QString& sText)
 {
     lblStatusText->setText(sText);
-    if (pTray)
-        pTray->SetTrayToolTip(ProductName() + QStringLiteral(" - ") + sText);
 }
 
 void frmMain::ShowBrokenPlugins(int iCount)
@@ -553,93 +456,4 @@ void frmMain::ShowBrokenPlugins(int iCount)
     lblBrokenPlugins->setToolTip(iCount == 1 ? QStringLiteral("1 plugin has stopped working")
                                              : QStringLiteral("%1 plugins have stopped working").arg(iCount));
     lblBrokenPlugins->setVisible(iCount > 0);
-}
-
-void frmMain::ProcessEvents()
-{
-    QCoreApplication::processEvents();
-}
-
-void frmMain::TickLayout()
-{
-    modOrvane::UpdateWorkAreaRight();
-    Resize();
-}
-
-void frmMain::PresentAlert(std::unique_ptr<AlertWindow> oWindow)
-{
-    auto* pWindow = dynamic_cast<AlertWindowBase*>(oWindow.get());
-    if (!pWindow)
-        return;
-    std::unique_ptr<AlertWindowBase> oAlert(static_cast<AlertWindowBase*>(oWindow.release()));
-    if (modConfiguration::Current().HistoryEnabled && pTray) {
-        pTray->AddToHistory(
-            oAlert->GetTitle() + QStringLiteral(" - ") +
-                QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
-            oAlert->GetGoURL());
-        pTray->AddNotificationToHistory(*oAlert);
-    }
-    if (!oAlert->IsSticky()) {
-        StartAlertWindow(std::move(oAlert));
-        return;
-    }
-    // A plugin never has two sticky windows: the open one takes the news.
-    if (frmStickyOrvane* pOpen = modOrvane::FindVisibleStickyWindow(oAlert->iPluginID)) {
-        pOpen->TransferDataFrom(static_cast<const frmStickyOrvane&>(*oAlert));
-        pOpen->animate(pOpen->TimeMultiplier, oAlert->DoNotCountAsDisplayedAlert);
-        return;
-    }
-    StartAlertWindow(std::move(oAlert));
-}
-
-void frmMain::PresentQuestions(QuestionsForm* pForm)
-{
-    if (!pForm)
-        return;
-    pForm->Initialize();
-    pForm->Show();
-}
-
-// ---- ConfigurationHost ----
-
-bool frmMain::GetMyStatusHere() const
-{
-    return oScheduler->GetMyStatus();
-}
-
-void frmMain::SetMyStatusHere(bool bHere)
-{
-    oScheduler->SetMyStatus(bHere);
-}
-
-bool frmMain::IsSetAsAwayByIdleMonitor() const
-{
-    return oScheduler->bSetAsAwayByIdleMonitor;
-}
-
-bool frmMain::IsNodeExpanded(bool bActiveBranch) const
-{
-    return IsNodeExpanded(bActiveBranch ? PluginTreeWidget::kActiveRoot : PluginTreeWidget::kNotActiveRoot);
-}
-
-void frmMain::SetNodeExpanded(bool bActiveBranch, bool bExpanded)
-{
-    SetNodeExpanded(bActiveBranch ? PluginTreeWidget::kActiveRoot : PluginTreeWidget::kNotActiveRoot,
-                    bExpanded);
-}
-
-void frmMain::SetHistoryTrack(bool bEnabled)
-{
-    if (pTray)
-        pTray->SetHistoryTrack(bEnabled);
-}
-
-void frmMain::SetMyUpdateStyle(int iStyle)
-{
-    oScheduler->SetMyUpdateStyle(iStyle);
-}
-
-void frmMain::SetIdleSeconds(int lSeconds)
-{
-    oIdle.SetIdleSeconds(lSeconds);
 }

@@ -1,16 +1,8 @@
 #pragma once
 
-#include "AlertWindowMaker.h"
-#include "EngineContext.h"
-#include "PluginLibrary.h"
-#include "QuestionsFormMaker.h"
-#include "UpdateScheduler.h"
 #include "modConfiguration.h"
-#include "modIdle.h"
 
 #include <QMainWindow>
-#include <QNetworkAccessManager>
-#include <memory>
 
 class MainWindowCommands;
 class MainWindowMenus;
@@ -18,44 +10,38 @@ class PluginTreeController;
 class PluginTreeWidget;
 class QLabel;
 class QMenu;
-class QTimer;
-class TrayView;
 
 // The user's view of the program: status and update style at the top, the
 // tree of plugins, the links to run all plugins, find more and create one,
-// and the menus that reach every command. It owns the plugins and their
-// scheduler; closing it only hides it to the tray. The window holds the
-// layout and wires the events; the placement, the tree's mouse handling, the
-// menus and the commands live in the classes beside it.
-class frmMain : public QMainWindow, public LibraryHost, public SchedulerView, public ConfigurationHost {
+// and the menus that reach every command. It owns no part of the engine:
+// the program gives it the commands its menus, links and tree run, and
+// tells it what to show; closing it only hides it to the tray. The window
+// holds the layout and wires the events; the placement, the tree's mouse
+// handling, the menus and the commands live in the classes beside it.
+class frmMain : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The idle source is the desktop's unless one is given (tests).
-    explicit frmMain(std::unique_ptr<IdleSource> oIdleSource = CreateDesktopIdleSource());
+    frmMain();
     ~frmMain() override;
 
-    // The tray of the running program; nothing is told to a tray before.
-    void SetTray(TrayView* pTray);
-    // The start-up: folders, plugins, settings, placement.
-    void Load();
-    // The program is ending: no more update passes, and closing the window
-    // saves the placement and the settings instead of hiding it.
-    void StopUpdates();
-
-    PluginLibrary& Library() { return *oLibrary; }
-    UpdateScheduler& Scheduler() { return *oScheduler; }
-    EngineContext& Context() { return oContext; }
-    MainWindowCommands& Commands() { return *oCommands; }
+    // The commands of the menus, the links and the tree; given once, before
+    // the window is shown. The menus are made then.
+    void Attach(MainWindowCommands& oCommands);
+    MainWindowCommands& Commands() { return *pCommands; }
     PluginTreeWidget* Tree() const { return tvwPlugins; }
-    QTimer& UpdateTimer() const { return *tmrUpdate; }
-    modIdle& Idle() { return oIdle; }
 
-    // Library commands.
-    void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate);
+    // The program is ending: closing the window now closes it instead of
+    // hiding it.
+    void LetClose() { bLetClose = true; }
 
     // The window.
     void Position();
+    // The place at start, from the stored placement and the work area.
+    void PlaceAtStart(const modConfiguration::Settings& oSettings);
+    // The place to store at exit, in twips with the frame: a hidden window
+    // is parked left of the screen and keeps the left edge it had.
+    QRect FrameToStore() const;
     void ShowForm();
     void HideForm();
     void Resize();
@@ -68,6 +54,14 @@ public:
     // Asks the program for the Plugin Wizard (createNewPluginRequested).
     void CreateNewPlugin();
     void WelcomeToOrvane(bool bFromMenu);
+    void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate);
+
+    // What the program shows here: the status (the menu's check, the labels),
+    // the status text, the update style and how many plugins are broken.
+    void ShowStatus(bool bHere);
+    void SetStatusText(const QString& sText);
+    void ShowUpdateStyle(int iStyle);
+    void ShowBrokenPlugins(int iCount);
 
     // The popups, as the clicks open them.
     void ShowStatusMenu();
@@ -78,33 +72,6 @@ public:
     QMenu* UpdatesMenu() const;
     QMenu* ActiveMenu() const;
     QMenu* NotActiveMenu() const;
-
-    // LibraryHost
-    void ShowMessage(const QString& sText) override;
-    bool RecycleFile(const QString& sPath) override;
-    void ResetMenu() override;
-    void ReapplyUpdateStyle() override;
-    bool DeferDeactivation(qint16 iPluginID) override;
-
-    // SchedulerView
-    void ShowStatus(bool bHere) override;
-    void ShowUpdateStyle(int iStyle) override;
-    void SetStatusText(const QString& sText) override;
-    void ProcessEvents() override;
-    void TickLayout() override;
-    void PresentAlert(std::unique_ptr<AlertWindow> oWindow) override;
-    void PresentQuestions(QuestionsForm* pForm) override;
-    void ShowBrokenPlugins(int iCount) override;
-
-    // ConfigurationHost
-    bool GetMyStatusHere() const override;
-    void SetMyStatusHere(bool bHere) override;
-    bool IsSetAsAwayByIdleMonitor() const override;
-    bool IsNodeExpanded(bool bActiveBranch) const override;
-    void SetNodeExpanded(bool bActiveBranch, bool bExpanded) override;
-    void SetHistoryTrack(bool bEnabled) override;
-    void SetMyUpdateStyle(int iStyle) override;
-    void SetIdleSeconds(int lSeconds) override;
 
 signals:
     // The options dialog and the about box live with the tray.
@@ -124,20 +91,11 @@ protected:
 private:
     void BuildWindow();
     void WireEvents();
-    void PlaceWindow();
 
-    QNetworkAccessManager Inet1;
-    AlertWindowMaker oAlertWindows;
-    QuestionsFormMaker oQuestionsForms;
-    EngineContext oContext;
-    modIdle oIdle;
+    MainWindowCommands* pCommands = nullptr;
     PluginTreeWidget* tvwPlugins;
-    std::unique_ptr<PluginLibrary> oLibrary;
-    std::unique_ptr<UpdateScheduler> oScheduler;
-    std::unique_ptr<MainWindowCommands> oCommands;
     PluginTreeController* pTreeController = nullptr;
     MainWindowMenus* pMenus = nullptr;
-    TrayView* pTray = nullptr;
 
     QLabel* lblBrokenPlugins = nullptr;
     QWidget* pClient;
@@ -152,7 +110,9 @@ private:
     QWidget* picControls;
     QLabel* imgBGradient;
     QLabel* lblStatusText;
-    QTimer* tmrUpdate;
 
     int lRememberedLeft = 0;
+    // The style the menus show: the Sticky item of a plugin's menu follows it.
+    int iShownStyle = modConfiguration::kStyleMixed;
+    bool bLetClose = false;
 };

@@ -230,8 +230,8 @@ void UpdateScheduler::SetMyStatus(bool bNewHere)
     bHere = bNewHere;
     // The status text first: it goes to the tray's tool tip as well, which
     // puts the Here picture in; the status's own picture comes after it.
-    oView.SetStatusText(bHere ? QStringLiteral("Ready") : QStringLiteral("Disabled"));
-    oView.ShowStatus(bHere);
+    emit statusTextChanged(bHere ? QStringLiteral("Ready") : QStringLiteral("Disabled"));
+    emit statusChanged(bHere);
 }
 
 void UpdateScheduler::SetMyUpdateStyle(int iStyle)
@@ -245,7 +245,7 @@ void UpdateScheduler::SetMyUpdateStyle(int iStyle)
     }
     iUpdateStyle = iStyle;
     modConfiguration::Current().OrvaneStyle = iStyle;
-    oView.ShowUpdateStyle(iStyle);
+    emit updateStyleChanged(iStyle);
     ApplyStyleToNodes();
 }
 
@@ -370,7 +370,7 @@ void UpdateScheduler::AnnounceHealth()
 
 void UpdateScheduler::Updating(const QString& sTitle, qint16 iPluginID)
 {
-    oView.SetStatusText(QStringLiteral("Searching for updates: ") + sTitle);
+    emit statusTextChanged(QStringLiteral("Searching for updates: ") + sTitle);
     if (iPluginID > 0)
         SetNodeBold(iPluginID, true);
 }

@@ -2,14 +2,15 @@
 
 // Drives every active plugin: the 15-second tick, the update pass with its
 // dropped re-entry and deferred deactivations, the user's status (Here or
-// Away) with the idle monitor, and the update style. Window-free: what the
-// status looks like and where the produced windows go come through
-// SchedulerView.
+// Away) with the idle monitor, and the update style. Window-free: the status,
+// its text and the style go out as signals that the main window and the tray
+// subscribe to; where the produced windows go comes through SchedulerView.
 
 #include "CycleOutcome.h"
 #include "EngineContext.h"
 
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -23,17 +24,10 @@ class PluginTreeView;
 class QuestionsForm;
 class modIdle;
 
-// The main window's and the tray's side of the scheduler.
+// What the scheduler needs of the program around it.
 class SchedulerView {
 public:
     virtual ~SchedulerView() = default;
-    // The status menu's check, the status labels and the tray icon. The
-    // status text ("Ready" or "Disabled") comes before, through SetStatusText.
-    virtual void ShowStatus(bool bHere) = 0;
-    // The style label and the style menu's check, for 0, 1 and 2.
-    virtual void ShowUpdateStyle(int iStyle) = 0;
-    // The status bar's first panel and the tray's tool tip.
-    virtual void SetStatusText(const QString& sText) = 0;
     // Lets pending events run between plugins.
     virtual void ProcessEvents() = 0;
     // Refreshes the work area's right edge for the popups and lays the main
@@ -49,7 +43,9 @@ public:
     virtual void ShowBrokenPlugins(int iCount) = 0;
 };
 
-class UpdateScheduler : public UpdateObserver {
+class UpdateScheduler : public QObject, public UpdateObserver {
+    Q_OBJECT
+
 public:
     static constexpr int kTickMilliseconds = 15000;
 
@@ -85,6 +81,16 @@ public:
     void FinishedUpdating(qint16 iPluginID) override;
     void UpdateActiveBranchTitles() override;
     void RequestForcedUpdate(qint16 iPluginID) override;
+
+signals:
+    // The status text ("Ready", "Disabled", "Searching for updates: ...")
+    // for the status bar and the tray's tool tip. A status's text comes
+    // before the status itself.
+    void statusTextChanged(const QString& sText);
+    // Here or Away: the status menu's check, the labels, the tray's picture.
+    void statusChanged(bool bHere);
+    // One of the known styles: the style label and menu.
+    void updateStyleChanged(int iStyle);
 
 private:
     // What a plugin's cycle produced, kept until the pass shows it. A

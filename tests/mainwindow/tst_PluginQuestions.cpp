@@ -6,10 +6,10 @@
 
 #include "EngineFixture.h"
 #include "MessageBoxDriver.h"
+#include "ProgramAssembly.h"
 #include "TestHttpServer.h"
 #include "TestIdleSources.h"
 #include "frmInput.h"
-#include "frmMain.h"
 #include "modConfiguration.h"
 #include "modUtilities.h"
 #include "modXMLUtilities.h"
@@ -80,7 +80,7 @@ private:
     qint16 PluginID(const QString& sVendor) const;
 
     TestHttpServer oServer;
-    std::unique_ptr<frmMain> oMain;
+    std::unique_ptr<ProgramAssembly> oParts;
     QDateTime dNow;
 };
 
@@ -103,20 +103,20 @@ void tst_PluginQuestions::init()
 
 void tst_PluginQuestions::cleanup()
 {
-    oMain.reset();
+    oParts.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void tst_PluginQuestions::Start()
 {
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
-    oMain->Context().Now = [this] { return dNow; };
-    oMain->Load();
+    oParts = std::make_unique<ProgramAssembly>(std::make_unique<UnknownIdleSource>());
+    oParts->Context().Now = [this] { return dNow; };
+    oParts->Load();
 }
 
 qint16 tst_PluginQuestions::PluginID(const QString& sVendor) const
 {
-    for (const auto& oPlugin : oMain->Library().ActivePlugins) {
+    for (const auto& oPlugin : oParts->Library().ActivePlugins) {
         if (oPlugin->GetTitle().startsWith(sVendor + u" - "))
             return oPlugin->iPluginID;
     }
@@ -140,11 +140,11 @@ void tst_PluginQuestions::propertiesDuringThePassReplacesTheCycleDialog()
     int iProperties = 0;
     oServer.Route("/slow", [&](const TestHttpServer::Request&) {
         ++iProperties;
-        oMain->Library().EditPlugin(iAsks);
+        oParts->Library().EditPlugin(iAsks);
         return TestHttpServer::Ok("<b>2</b>");
     });
 
-    oMain->Scheduler().Update(true, 0);
+    oParts->Scheduler().Update(true, 0);
     QCOMPARE(iProperties, 1);
     const QList<frmInput*> cDialogs = VisibleQuestionDialogs();
     QCOMPARE(cDialogs.size(), 1);
@@ -163,19 +163,19 @@ void tst_PluginQuestions::secondPropertiesWhileTheLogoDownloads()
     int iRequests = 0;
     oServer.Route("/logo.png", [&](const TestHttpServer::Request&) {
         if (++iRequests == 1)
-            oMain->Library().EditPlugin(iAsks);
+            oParts->Library().EditPlugin(iAsks);
         return TestHttpServer::Ok(LogoBytes(), "image/png");
     });
 
-    oMain->Library().EditPlugin(iAsks);
+    oParts->Library().EditPlugin(iAsks);
     QVERIFY(iRequests >= 1);
     const QList<frmInput*> cDialogs = VisibleQuestionDialogs();
     QCOMPARE(cDialogs.size(), 1);
     QCOMPARE(cDialogs.first()->QuestionCount(), 1);
-    QVERIFY(oMain->Library().GetPluginByID(iAsks)->bInputFormActive);
+    QVERIFY(oParts->Library().GetPluginByID(iAsks)->bInputFormActive);
     // Its answer still reaches the plugin.
     QTest::mouseClick(cDialogs.first()->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
-    QVERIFY(!oMain->Library().GetPluginByID(iAsks)->bInputFormActive);
+    QVERIFY(!oParts->Library().GetPluginByID(iAsks)->bInputFormActive);
     QVERIFY(VisibleQuestionDialogs().isEmpty());
 }
 
@@ -191,21 +191,21 @@ void tst_PluginQuestions::pluginGoneWhileTheSaveQuestionIsOpen()
                                    QStringLiteral("  <finalUpdate>%1</finalUpdate>\r\n").arg(lExpiry)));
     Start();
     const qint16 iAsks = PluginID(QStringLiteral("Asks"));
-    oMain->Library().EditPlugin(iAsks);
+    oParts->Library().EditPlugin(iAsks);
     QCOMPARE(VisibleQuestionDialogs().size(), 1);
     frmInput* pDialog = VisibleQuestionDialogs().first();
     pDialog->findChild<QCheckBox*>(QStringLiteral("chkDoNotAskAgain"))->setChecked(true);
 
     MessageBoxDriver oDriver(QMessageBox::Yes, [&] {
         dNow = dNow.addSecs(7200);
-        oMain->Scheduler().Update(false, 0);
+        oParts->Scheduler().Update(false, 0);
     });
     QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
     QCOMPARE(oDriver.answered(), 1);
     QVERIFY(oDriver.texts().first().startsWith(QStringLiteral("Save this information to disk?")));
     // The plugin went to the non-active folder as it was; nothing was written
     // for the plugin that was gone.
-    QVERIFY(!oMain->Library().GetPluginByID(iAsks));
+    QVERIFY(!oParts->Library().GetPluginByID(iAsks));
     QVERIFY(!QFile::exists(sFile));
     const QString sMoved = modConfiguration::GetNotActivePluginsFolder() + QStringLiteral("a.orv");
     QVERIFY(QFile::exists(sMoved));
@@ -227,13 +227,13 @@ void tst_PluginQuestions::answeredPluginExpiresInItsForcedUpdate()
                                    QStringLiteral("  <finalUpdate>%1</finalUpdate>\r\n").arg(lExpiry)));
     Start();
     const qint16 iAsks = PluginID(QStringLiteral("Asks"));
-    oMain->Scheduler().Update(true, iAsks);
+    oParts->Scheduler().Update(true, iAsks);
     QCOMPARE(VisibleQuestionDialogs().size(), 1);
 
     dNow = dNow.addSecs(7200);
     QTest::mouseClick(VisibleQuestionDialogs().first()->findChild<QPushButton*>(QStringLiteral("cmdOk")),
                       Qt::LeftButton);
-    QVERIFY(!oMain->Library().GetPluginByID(iAsks));
+    QVERIFY(!oParts->Library().GetPluginByID(iAsks));
     QVERIFY(QFile::exists(modConfiguration::GetNotActivePluginsFolder() + QStringLiteral("a.orv")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(VisibleQuestionDialogs().isEmpty());

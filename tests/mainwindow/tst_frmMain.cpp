@@ -4,6 +4,7 @@
 #include "MainWindowCommands.h"
 #include "MessageBoxDriver.h"
 #include "PluginTreeWidget.h"
+#include "ProgramAssembly.h"
 #include "ScreenTwips.h"
 #include "TestHttpServer.h"
 #include "TestIdleSources.h"
@@ -109,7 +110,10 @@ private slots:
 private:
     QString sActive;
     QString sNotActive;
-    std::unique_ptr<frmMain> oMain;
+    // The window as the program puts it together.
+    frmMain* Main() const { return &oParts->MainWindow(); }
+
+    std::unique_ptr<ProgramAssembly> oParts;
 };
 
 void tst_frmMain::initTestCase()
@@ -136,13 +140,13 @@ void tst_frmMain::init()
               PluginText(QStringLiteral("News"), QStringLiteral("Headlines"), false));
     WriteText(sNotActive + QStringLiteral("broken.orv"), QStringLiteral("not a plugin"));
 
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
-    oMain->Load();
+    oParts = std::make_unique<ProgramAssembly>(std::make_unique<UnknownIdleSource>());
+    oParts->Load();
 }
 
 void tst_frmMain::cleanup()
 {
-    oMain.reset();
+    oParts.reset();
     modOrvane::CloseAllAlertWindows();
     const auto cWindows = QApplication::topLevelWidgets();
     for (QWidget* pWindow : cWindows) {
@@ -154,16 +158,16 @@ void tst_frmMain::cleanup()
 
 void tst_frmMain::loadsBothFoldersIntoTheSortedTree()
 {
-    PluginTreeWidget* pTree = oMain->Tree();
+    PluginTreeWidget* pTree = Main()->Tree();
     QCOMPARE(pTree->topLevelItemCount(), 2);
     QCOMPARE(pTree->topLevelItem(0)->text(0), QStringLiteral("Active plugins"));
     QCOMPARE(pTree->topLevelItem(1)->text(0), QStringLiteral("Non-active plugins"));
     QCOMPARE(ChildTexts(pTree->topLevelItem(0)),
              QStringList({QStringLiteral("Auction - Bids"), QStringLiteral("Weather - Rain")}));
     QCOMPARE(ChildTexts(pTree->topLevelItem(1)), QStringList({QStringLiteral("News - Headlines")}));
-    QCOMPARE(oMain->Library().ActivePlugins.size(), size_t(2));
-    QCOMPARE(oMain->windowTitle(), QStringLiteral("Orvane"));
-    QCOMPARE(oMain->findChild<QLabel*>(QStringLiteral("lblStatusText"))->text(), QStringLiteral("Ready"));
+    QCOMPARE(oParts->Library().ActivePlugins.size(), size_t(2));
+    QCOMPARE(Main()->windowTitle(), QStringLiteral("Orvane"));
+    QCOMPARE(Main()->findChild<QLabel*>(QStringLiteral("lblStatusText"))->text(), QStringLiteral("Ready"));
 }
 
 // Nodes are put into their place as they come, found by key, and moved when
@@ -219,22 +223,22 @@ void tst_frmMain::placementFromTheStoredValues()
     modConfiguration::WriteConfigValue(QStringLiteral("WindowY"), oStored.y());
     modConfiguration::WriteConfigValue(QStringLiteral("WindowW"), oStored.width());
     modConfiguration::WriteConfigValue(QStringLiteral("WindowH"), oStored.height());
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
-    oMain->Load();
+    oParts = std::make_unique<ProgramAssembly>(std::make_unique<UnknownIdleSource>());
+    oParts->Load();
 
     // The window's frame counts in the stored size: 90 twips across, 360
     // down; and the whole window is at least 305 pixels wide.
-    QCOMPARE(oMain->pos(), QPoint(TwipsToPixelsX(oExpected.x()), TwipsToPixelsY(oExpected.y())));
-    QCOMPARE(oMain->size(), QSize(std::max(TwipsToPixelsX(oExpected.width() - 90), 305 - 6),
-                                  TwipsToPixelsY(oExpected.height() - 360)));
+    QCOMPARE(Main()->pos(), QPoint(TwipsToPixelsX(oExpected.x()), TwipsToPixelsY(oExpected.y())));
+    QCOMPARE(Main()->size(), QSize(std::max(TwipsToPixelsX(oExpected.width() - 90), 305 - 6),
+                                   TwipsToPixelsY(oExpected.height() - 360)));
 }
 
 void tst_frmMain::statusAndStyleShowEverywhere()
 {
-    const auto* pStatus = oMain->findChild<QLabel*>(QStringLiteral("lblOutMyStatus"));
-    const auto* pDescription = oMain->findChild<QLabel*>(QStringLiteral("lblOutMyStatusDescription"));
-    const auto* pStyle = oMain->findChild<QLabel*>(QStringLiteral("lblOutMyUpdates"));
-    const auto* pText = oMain->findChild<QLabel*>(QStringLiteral("lblStatusText"));
+    const auto* pStatus = Main()->findChild<QLabel*>(QStringLiteral("lblOutMyStatus"));
+    const auto* pDescription = Main()->findChild<QLabel*>(QStringLiteral("lblOutMyStatusDescription"));
+    const auto* pStyle = Main()->findChild<QLabel*>(QStringLiteral("lblOutMyUpdates"));
+    const auto* pText = Main()->findChild<QLabel*>(QStringLiteral("lblStatusText"));
     const auto checked = [](const QMenu* pMenu) {
         QStringList cChecked;
         for (const QAction* pItem : pMenu->actions())
@@ -244,19 +248,19 @@ void tst_frmMain::statusAndStyleShowEverywhere()
     };
 
     // Chosen from the status menu.
-    oMain->StatusMenu()->actions().at(1)->trigger();
+    Main()->StatusMenu()->actions().at(1)->trigger();
     QCOMPARE(pStatus->text(), QStringLiteral("Away"));
     QCOMPARE(pDescription->text(), QStringLiteral("(Alerts suspended)"));
     QCOMPARE(pText->text(), QStringLiteral("Disabled"));
-    QCOMPARE(checked(oMain->StatusMenu()), QStringList({QStringLiteral("Away")}));
-    oMain->StatusMenu()->actions().at(0)->trigger();
+    QCOMPARE(checked(Main()->StatusMenu()), QStringList({QStringLiteral("Away")}));
+    Main()->StatusMenu()->actions().at(0)->trigger();
     QCOMPARE(pStatus->text(), QStringLiteral("Here"));
     QCOMPARE(pDescription->text(), QStringLiteral("(Regular alerts)"));
     QCOMPARE(pText->text(), QStringLiteral("Ready"));
-    QCOMPARE(checked(oMain->StatusMenu()), QStringList({QStringLiteral("Here")}));
+    QCOMPARE(checked(Main()->StatusMenu()), QStringList({QStringLiteral("Here")}));
 
     // The style: its label, its menu and the pictures of the active nodes.
-    PluginTreeWidget* pTree = oMain->Tree();
+    PluginTreeWidget* pTree = Main()->Tree();
     const QString sAuction = pTree->KeyOf(pTree->topLevelItem(0)->child(0));
     const QString sWeather = pTree->KeyOf(pTree->topLevelItem(0)->child(1));
     const struct {
@@ -268,9 +272,9 @@ void tst_frmMain::statusAndStyleShowEverywhere()
                    {1, "Sticky", "LeafPin", "LeafPin"},
                    {2, "Mixed", "LeafPin", "Leaf"}};
     for (const auto& oCase : cStyles) {
-        oMain->UpdatesMenu()->actions().at(oCase.iStyle)->trigger();
+        Main()->UpdatesMenu()->actions().at(oCase.iStyle)->trigger();
         QCOMPARE(pStyle->text(), QString::fromLatin1(oCase.sName));
-        QCOMPARE(checked(oMain->UpdatesMenu()), QStringList({QString::fromLatin1(oCase.sName)}));
+        QCOMPARE(checked(Main()->UpdatesMenu()), QStringList({QString::fromLatin1(oCase.sName)}));
         QCOMPARE(pTree->NodePicture(sAuction), QString::fromLatin1(oCase.sAuctionPicture));
         QCOMPARE(pTree->NodePicture(sWeather), QString::fromLatin1(oCase.sWeatherPicture));
     }
@@ -285,12 +289,12 @@ void tst_frmMain::trayIconFollowsTheStatus()
     frmTray oTray(oCommands);
     qint64 lIdleMilliseconds = 0;
     modConfiguration::WriteConfigValue(QStringLiteral("Status"), 0);
-    oMain = std::make_unique<frmMain>(std::make_unique<SettableIdleSource>(lIdleMilliseconds));
-    oMain->SetTray(&oTray);
-    const auto oLetGo = qScopeGuard([this] { oMain.reset(); });
-    oMain->Load();
+    oParts = std::make_unique<ProgramAssembly>(std::make_unique<SettableIdleSource>(lIdleMilliseconds));
+    oParts->AttachTray(oTray);
+    const auto oLetGo = qScopeGuard([this] { oParts.reset(); });
+    oParts->Load();
 
-    const auto* pStatus = oMain->findChild<QLabel*>(QStringLiteral("lblOutMyStatus"));
+    const auto* pStatus = Main()->findChild<QLabel*>(QStringLiteral("lblOutMyStatus"));
     const auto trayPicture = [&] {
         return oTray.Icon()->icon().pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32);
     };
@@ -307,67 +311,67 @@ void tst_frmMain::trayIconFollowsTheStatus()
     QVERIFY(shows(false));
 
     // Chosen from the status menu.
-    oMain->StatusMenu()->actions().at(0)->trigger();
+    Main()->StatusMenu()->actions().at(0)->trigger();
     QVERIFY(shows(true));
-    oMain->StatusMenu()->actions().at(1)->trigger();
+    Main()->StatusMenu()->actions().at(1)->trigger();
     QVERIFY(shows(false));
 
     // A plugin run by hand while Away shows Here while it works; its end puts
     // the status back.
-    const qint16 iPluginID = oMain->Library().ActivePlugins.front()->iPluginID;
-    oMain->Scheduler().Update(true, iPluginID);
+    const qint16 iPluginID = oParts->Library().ActivePlugins.front()->iPluginID;
+    oParts->Scheduler().Update(true, iPluginID);
     QVERIFY(shows(false));
 
     // The idle monitor, there and back.
-    oMain->StatusMenu()->actions().at(0)->trigger();
-    oMain->SetIdleSeconds(60);
+    Main()->StatusMenu()->actions().at(0)->trigger();
+    oParts->Idle().SetIdleSeconds(60);
     lIdleMilliseconds = 61'000;
-    oMain->Scheduler().Tick();
-    QVERIFY(oMain->Scheduler().bSetAsAwayByIdleMonitor);
+    oParts->Scheduler().Tick();
+    QVERIFY(oParts->Scheduler().bSetAsAwayByIdleMonitor);
     QVERIFY(shows(false));
     lIdleMilliseconds = 0;
-    oMain->Scheduler().Tick();
+    oParts->Scheduler().Tick();
     QVERIFY(shows(true));
 }
 
 void tst_frmMain::hideParksAndShowReturns()
 {
-    oMain->move(300, 120);
-    oMain->ShowForm();
-    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
-    const int iLeft = oMain->x();
+    Main()->move(300, 120);
+    Main()->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    const int iLeft = Main()->x();
 
-    oMain->HideForm();
-    QVERIFY(!oMain->isVisible());
-    QVERIFY(oMain->x() <= -oMain->frameGeometry().width());
-    oMain->ShowForm();
-    QVERIFY(oMain->isVisible());
-    QCOMPARE(oMain->x(), iLeft);
+    Main()->HideForm();
+    QVERIFY(!Main()->isVisible());
+    QVERIFY(Main()->x() <= -Main()->frameGeometry().width());
+    Main()->ShowForm();
+    QVERIFY(Main()->isVisible());
+    QCOMPARE(Main()->x(), iLeft);
 }
 
 void tst_frmMain::tooLowForTheTree()
 {
-    oMain->ShowForm();
-    PluginTreeWidget* pTree = oMain->Tree();
-    oMain->resize(oMain->width(), 130);
+    Main()->ShowForm();
+    PluginTreeWidget* pTree = Main()->Tree();
+    Main()->resize(Main()->width(), 130);
     QVERIFY(pTree->isHidden());
-    oMain->resize(oMain->width(), 420);
+    Main()->resize(Main()->width(), 420);
     QVERIFY(!pTree->isHidden());
-    const auto* pControls = oMain->findChild<QWidget*>(QStringLiteral("picControls"));
+    const auto* pControls = Main()->findChild<QWidget*>(QStringLiteral("picControls"));
     QCOMPARE(pControls->y(), pTree->y() + pTree->height());
-    QCOMPARE(pTree->width(), oMain->width() - 2 * pTree->x() - TwipsToPixelsX(90));
+    QCOMPARE(pTree->width(), Main()->width() - 2 * pTree->x() - TwipsToPixelsX(90));
 }
 
 void tst_frmMain::escapeAndCloseBoxHide()
 {
-    oMain->ShowForm();
-    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
-    QTest::keyClick(oMain.get(), Qt::Key_Escape);
-    QVERIFY(!oMain->isVisible());
+    Main()->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    QTest::keyClick(Main(), Qt::Key_Escape);
+    QVERIFY(!Main()->isVisible());
 
-    oMain->ShowForm();
-    QVERIFY(!oMain->close());
-    QVERIFY(!oMain->isVisible());
+    Main()->ShowForm();
+    QVERIFY(!Main()->close());
+    QVERIFY(!Main()->isVisible());
 }
 
 void tst_frmMain::statisticsPopupIsNotCounted()
@@ -375,7 +379,7 @@ void tst_frmMain::statisticsPopupIsNotCounted()
     modOrvane::ResetStackBottom();
     const qint32 lCount = modConfiguration::GetAlertsDisplayed();
     for (int iTime = 0; iTime < 2; ++iTime) {
-        oMain->WelcomeToOrvane(true);
+        Main()->WelcomeToOrvane(true);
         frmOrvane* pPopup = nullptr;
         const auto cWindows = QApplication::topLevelWidgets();
         for (QWidget* pWindow : cWindows) {
@@ -400,11 +404,11 @@ void tst_frmMain::statisticsPopupIsNotCounted()
 void tst_frmMain::linksOpenTheMakersPages()
 {
     BrowserRecorder oBrowser;
-    oMain->ShowForm();
-    QTest::mouseClick(oMain->findChild<QLabel*>(QStringLiteral("lblFindMorePlugins")), Qt::LeftButton);
-    oMain->GoHelpPage();
-    oMain->GoFeedback();
-    oMain->GoHomePage();
+    Main()->ShowForm();
+    QTest::mouseClick(Main()->findChild<QLabel*>(QStringLiteral("lblFindMorePlugins")), Qt::LeftButton);
+    Main()->GoHelpPage();
+    Main()->GoFeedback();
+    Main()->GoHomePage();
     const QString sVersion = QStringLiteral("app_version=" ORVANE_VERSION);
     QCOMPARE(oBrowser.cOpened,
              QList<QUrl>({QUrl(QStringLiteral("https://orvane.example/plugins/?") + sVersion),
@@ -413,10 +417,10 @@ void tst_frmMain::linksOpenTheMakersPages()
                           QUrl(QStringLiteral("https://orvane.example/?") + sVersion)}));
 
     // The wizard lives above this window: the link, its icon and the menu ask the program for it.
-    QSignalSpy oWizardAsked(oMain.get(), &frmMain::createNewPluginRequested);
-    QTest::mouseClick(oMain->findChild<QLabel*>(QStringLiteral("lblCreateNewPlugin")), Qt::LeftButton);
-    QTest::mouseClick(oMain->findChild<QLabel*>(QStringLiteral("imgCreateNewPlugin")), Qt::LeftButton);
-    for (QAction* pItem : oMain->findChild<QMenu*>(QStringLiteral("mnuTools"))->actions()) {
+    QSignalSpy oWizardAsked(Main(), &frmMain::createNewPluginRequested);
+    QTest::mouseClick(Main()->findChild<QLabel*>(QStringLiteral("lblCreateNewPlugin")), Qt::LeftButton);
+    QTest::mouseClick(Main()->findChild<QLabel*>(QStringLiteral("imgCreateNewPlugin")), Qt::LeftButton);
+    for (QAction* pItem : Main()->findChild<QMenu*>(QStringLiteral("mnuTools"))->actions()) {
         if (pItem->text() == u"&Create New Plugin")
             pItem->trigger();
     }
@@ -425,9 +429,9 @@ void tst_frmMain::linksOpenTheMakersPages()
 
 void tst_frmMain::doubleClickNeedsASteadyPointer()
 {
-    oMain->ShowForm();
-    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
-    PluginTreeWidget* pTree = oMain->Tree();
+    Main()->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    PluginTreeWidget* pTree = Main()->Tree();
     QTreeWidgetItem* pNews = pTree->topLevelItem(1)->child(0);
     const QString sPath = pTree->KeyOf(pNews);
     QWidget* pViewport = pTree->viewport();
@@ -447,14 +451,14 @@ void tst_frmMain::doubleClickNeedsASteadyPointer()
     // On a branch it does nothing.
     QTest::mouseClick(pViewport, Qt::LeftButton, {}, pTree->visualItemRect(pTree->topLevelItem(0)).center());
     QTest::mouseDClick(pViewport, Qt::LeftButton, {}, pTree->visualItemRect(pTree->topLevelItem(0)).center());
-    QCOMPARE(oMain->Library().ActivePlugins.size(), size_t(2));
+    QCOMPARE(oParts->Library().ActivePlugins.size(), size_t(2));
 }
 
 void tst_frmMain::rightButtonOpensTheNodesMenu()
 {
-    oMain->ShowForm();
-    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
-    PluginTreeWidget* pTree = oMain->Tree();
+    Main()->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    PluginTreeWidget* pTree = Main()->Tree();
     QWidget* pViewport = pTree->viewport();
     const auto rightClick = [&](const QTreeWidgetItem* pNode) {
         const QPoint oAt = pTree->visualItemRect(pNode).center();
@@ -463,15 +467,15 @@ void tst_frmMain::rightButtonOpensTheNodesMenu()
     };
 
     rightClick(pTree->topLevelItem(0));
-    QVERIFY(!oMain->ActiveMenu()->isVisible());
-    QVERIFY(!oMain->NotActiveMenu()->isVisible());
+    QVERIFY(!Main()->ActiveMenu()->isVisible());
+    QVERIFY(!Main()->NotActiveMenu()->isVisible());
 
     // Mixed style: "Sticky" follows the plugin; no questions, no properties.
-    oMain->SetMyUpdateStyle(modConfiguration::kStyleMixed);
+    oParts->Scheduler().SetMyUpdateStyle(modConfiguration::kStyleMixed);
     rightClick(pTree->topLevelItem(0)->child(0)); // Auction, sticky
-    QTRY_VERIFY(oMain->ActiveMenu()->isVisible());
-    QCOMPARE(oMain->ActiveMenu()->defaultAction()->text(), QStringLiteral("&Run now"));
-    const QList<QAction*> cItems = oMain->ActiveMenu()->actions();
+    QTRY_VERIFY(Main()->ActiveMenu()->isVisible());
+    QCOMPARE(Main()->ActiveMenu()->defaultAction()->text(), QStringLiteral("&Run now"));
+    const QList<QAction*> cItems = Main()->ActiveMenu()->actions();
     QAction* pSticky =
         *std::find_if(cItems.begin(), cItems.end(), [](QAction* p) { return p->text() == u"Sticky"; });
     QAction* pProperties =
@@ -482,34 +486,34 @@ void tst_frmMain::rightButtonOpensTheNodesMenu()
 
     // Choosing "Sticky" flips the plugin and writes its file.
     pSticky->trigger();
-    oMain->ActiveMenu()->hide();
+    Main()->ActiveMenu()->hide();
     QVERIFY(!pSticky->isChecked());
     const QString sAuctionKey = pTree->KeyOf(pTree->topLevelItem(0)->child(0));
     const clsPlugin* pAuction =
-        oMain->Library().GetPluginByID(PluginLibrary::GetPluginIDFromKey(sAuctionKey));
+        oParts->Library().GetPluginByID(PluginLibrary::GetPluginIDFromKey(sAuctionKey));
     QVERIFY(!pAuction->bSticky);
     QCOMPARE(pTree->NodePicture(sAuctionKey), QStringLiteral("Leaf"));
 
-    oMain->SetMyUpdateStyle(modConfiguration::kStyleAnimated);
+    oParts->Scheduler().SetMyUpdateStyle(modConfiguration::kStyleAnimated);
     rightClick(pTree->topLevelItem(0)->child(0));
-    QTRY_VERIFY(oMain->ActiveMenu()->isVisible());
+    QTRY_VERIFY(Main()->ActiveMenu()->isVisible());
     QVERIFY(!pSticky->isEnabled());
     QVERIFY(!pSticky->isChecked());
-    oMain->ActiveMenu()->hide();
+    Main()->ActiveMenu()->hide();
 
     rightClick(pTree->topLevelItem(1)->child(0));
-    QTRY_VERIFY(oMain->NotActiveMenu()->isVisible());
-    QCOMPARE(oMain->NotActiveMenu()->defaultAction()->text(), QStringLiteral("&Activate"));
-    oMain->NotActiveMenu()->hide();
+    QTRY_VERIFY(Main()->NotActiveMenu()->isVisible());
+    QCOMPARE(Main()->NotActiveMenu()->defaultAction()->text(), QStringLiteral("&Activate"));
+    Main()->NotActiveMenu()->hide();
 }
 
 // "Value history…" of either menu asks for the plugin's window by its file and title.
 void tst_frmMain::valueHistoryOfEitherPlugin()
 {
-    oMain->ShowForm();
-    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
-    PluginTreeWidget* pTree = oMain->Tree();
-    QSignalSpy oRequests(oMain.get(), &frmMain::valueHistoryRequested);
+    Main()->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    PluginTreeWidget* pTree = Main()->Tree();
+    QSignalSpy oRequests(Main(), &frmMain::valueHistoryRequested);
     const auto choose = [&](QTreeWidgetItem* pNode, QMenu* pMenu) {
         const QPoint oAt = pTree->visualItemRect(pNode).center();
         QTest::mousePress(pTree->viewport(), Qt::RightButton, {}, oAt);
@@ -522,8 +526,8 @@ void tst_frmMain::valueHistoryOfEitherPlugin()
         (*it)->trigger();
         pMenu->hide();
     };
-    choose(pTree->topLevelItem(0)->child(0), oMain->ActiveMenu());
-    choose(pTree->topLevelItem(1)->child(0), oMain->NotActiveMenu());
+    choose(pTree->topLevelItem(0)->child(0), Main()->ActiveMenu());
+    choose(pTree->topLevelItem(1)->child(0), Main()->NotActiveMenu());
     QCOMPARE(oRequests.size(), 2);
     QCOMPARE(oRequests.at(0).at(0).toString(), sActive + QStringLiteral("auction.orv"));
     QCOMPARE(oRequests.at(0).at(1).toString(), QStringLiteral("Auction - Bids"));
@@ -534,7 +538,7 @@ void tst_frmMain::valueHistoryOfEitherPlugin()
 void tst_frmMain::secondStickyAlertMovesIntoTheOpenWindow()
 {
     modOrvane::UpdateWorkAreaRight();
-    AlertWindowMaker oMaker(oMain->Context().oTransfer);
+    AlertWindowMaker oMaker(oParts->Context().oTransfer);
     const auto makeAlert = [&](const QString& sValue) {
         std::unique_ptr<AlertWindow> oWindow = oMaker.CreateAlertWindow(true);
         oWindow->iPluginID = 7;
@@ -542,10 +546,10 @@ void tst_frmMain::secondStickyAlertMovesIntoTheOpenWindow()
         oWindow->AddItem(QStringLiteral("Bid"), sValue, 0);
         return oWindow;
     };
-    oMain->PresentAlert(makeAlert(QStringLiteral("10")));
+    oParts->PresentAlert(makeAlert(QStringLiteral("10")));
     frmStickyOrvane* pOpen = modOrvane::FindVisibleStickyWindow(7);
     QVERIFY(pOpen);
-    oMain->PresentAlert(makeAlert(QStringLiteral("12")));
+    oParts->PresentAlert(makeAlert(QStringLiteral("12")));
 
     int iVisible = 0;
     const auto cWindows = QApplication::topLevelWidgets();
@@ -565,8 +569,8 @@ void tst_frmMain::failedDeactivationShowsOneBox()
     WriteText(sExpired, PluginText(QStringLiteral("Old"), QStringLiteral("Offer"), false)
                             .replace(QStringLiteral("<sticky>"),
                                      QStringLiteral("<finalUpdate>1000000000</finalUpdate>\r\n  <sticky>")));
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
-    oMain->Load();
+    oParts = std::make_unique<ProgramAssembly>(std::make_unique<UnknownIdleSource>());
+    oParts->Load();
     const auto restoreFolder = qScopeGuard([this] {
         QFile::remove(sNotActive.chopped(1));
         QDir().mkpath(sNotActive);
@@ -579,12 +583,12 @@ void tst_frmMain::failedDeactivationShowsOneBox()
     int iPassesWhileOpen = 0;
     MessageBoxDriver oDriver(QMessageBox::Ok, [&] {
         for (; iPassesWhileOpen < 3; ++iPassesWhileOpen)
-            oMain->Scheduler().Update(false, 0);
+            oParts->Scheduler().Update(false, 0);
     });
-    oMain->Scheduler().Update(false, 0);
+    oParts->Scheduler().Update(false, 0);
     QCOMPARE(iPassesWhileOpen, 3);
-    oMain->Scheduler().Update(false, 0);
-    oMain->Scheduler().Update(false, 0);
+    oParts->Scheduler().Update(false, 0);
+    oParts->Scheduler().Update(false, 0);
     QCOMPARE(oDriver.texts(), QStringList{u"Unable to deactivate plugin:\n" + sExpired});
     QVERIFY(QFile::exists(sExpired));
 }
@@ -616,32 +620,32 @@ void tst_frmMain::brokenPluginShowsEverywhere()
 
     NoCommands oCommands;
     frmTray oTray(oCommands);
-    oMain = std::make_unique<frmMain>(std::make_unique<UnknownIdleSource>());
-    oMain->SetTray(&oTray);
-    const auto oLetGo = qScopeGuard([this] { oMain.reset(); });
-    oMain->Load();
+    oParts = std::make_unique<ProgramAssembly>(std::make_unique<UnknownIdleSource>());
+    oParts->AttachTray(oTray);
+    const auto oLetGo = qScopeGuard([this] { oParts.reset(); });
+    oParts->Load();
     // Alerts are shown only while the user is Here, whatever a test before stored.
-    oMain->Scheduler().SetMyStatus(true);
+    oParts->Scheduler().SetMyStatus(true);
     oTray.CreateHistory();
     settings.HealthBadChecks = 2;
     settings.HealthMinutes = 30;
     QDateTime dNow(QDate(2026, 12, 13), QTime(9, 0, 0));
-    oMain->Context().Now = [&dNow] { return dNow; };
-    oMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(oMain.get()));
+    oParts->Context().Now = [&dNow] { return dNow; };
+    Main()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
 
-    const qint16 iShop = oMain->Library().GetPluginByHealthKey(QStringLiteral("shop.orv"))->iPluginID;
-    QTreeWidgetItem* pShop = oMain->Tree()->FindNode(ActiveNodeKey(iShop));
-    auto* lblBroken = oMain->findChild<QLabel*>(QStringLiteral("lblBrokenPlugins"));
+    const qint16 iShop = oParts->Library().GetPluginByHealthKey(QStringLiteral("shop.orv"))->iPluginID;
+    QTreeWidgetItem* pShop = Main()->Tree()->FindNode(ActiveNodeKey(iShop));
+    auto* lblBroken = Main()->findChild<QLabel*>(QStringLiteral("lblBrokenPlugins"));
     const auto picture = [](const QIcon& oIcon) { return oIcon.pixmap(16, 16).toImage(); };
     const qint32 lDisplayedBefore = modConfiguration::GetAlertsDisplayed();
 
-    oMain->Scheduler().Update(true, 0);
+    oParts->Scheduler().Update(true, 0);
     oSite.Close();
     dNow = dNow.addSecs(20 * 60);
-    oMain->Scheduler().Update(true, 0);
+    oParts->Scheduler().Update(true, 0);
     dNow = dNow.addSecs(20 * 60);
-    oMain->Scheduler().Update(true, 0);
+    oParts->Scheduler().Update(true, 0);
     QCOMPARE(picture(pShop->icon(0)), picture(TreePicture(QStringLiteral("LeafBroken"))));
     QVERIFY(picture(TreePicture(QStringLiteral("LeafBroken"))) !=
             picture(TreePicture(QStringLiteral("Leaf"))));
@@ -684,11 +688,11 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     QVERIFY(cHistory.contains(sShopBroken));
     QCOMPARE(modConfiguration::GetAlertsDisplayed(), lDisplayedBefore);
 
-    SaveScreenshot(oMain.get(), QStringLiteral("health-tree"));
+    SaveScreenshot(Main(), QStringLiteral("health-tree"));
     SaveScreenshot(pPopup, QStringLiteral("health-stopped-working"));
-    const QRect oNode = oMain->Tree()->visualItemRect(pShop);
-    QToolTip::showText(oMain->Tree()->viewport()->mapToGlobal(oNode.center()), pShop->toolTip(0),
-                       oMain->Tree()->viewport());
+    const QRect oNode = Main()->Tree()->visualItemRect(pShop);
+    QToolTip::showText(Main()->Tree()->viewport()->mapToGlobal(oNode.center()), pShop->toolTip(0),
+                       Main()->Tree()->viewport());
     QWidget* pTip = nullptr;
     QTRY_VERIFY([&] {
         for (QWidget* pWindow : QApplication::topLevelWidgets()) {
@@ -703,7 +707,7 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     // Nothing more while it stays broken.
     modOrvane::CloseAllAlertWindows();
     dNow = dNow.addSecs(20 * 60);
-    oMain->Scheduler().Update(true, 0);
+    oParts->Scheduler().Update(true, 0);
     int iOpen = 0;
     for (QWidget* pWindow : QApplication::topLevelWidgets())
         iOpen += qobject_cast<AlertWindowBase*>(pWindow) && pWindow->isVisible() ? 1 : 0;
@@ -711,10 +715,10 @@ void tst_frmMain::brokenPluginShowsEverywhere()
 
     // "Check health..." on the plugin's menu: its recent checks, newest first.
     QStringList cMenu;
-    for (const QAction* pAction : oMain->ActiveMenu()->actions())
+    for (const QAction* pAction : Main()->ActiveMenu()->actions())
         cMenu << pAction->text();
     QVERIFY(cMenu.contains(u"Check &health\u2026"));
-    oMain->Commands().CheckHealth(iShop);
+    Main()->Commands().CheckHealth(iShop);
     frmPluginHealth* pHealth = nullptr;
     for (QWidget* pWindow : QApplication::topLevelWidgets()) {
         if (auto* pFound = qobject_cast<frmPluginHealth*>(pWindow))
@@ -734,7 +738,7 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     // It works again: told once, and the tree and the status line clear.
     QVERIFY(oSite.Listen(iPort));
     dNow = dNow.addSecs(20 * 60);
-    oMain->Scheduler().Update(true, 0);
+    oParts->Scheduler().Update(true, 0);
     QTRY_COMPARE(visiblePopups().size(), 2);
     pPopup = visiblePopups().value(QStringLiteral("Corner - Shop"));
     QVERIFY(pPopup);

@@ -100,12 +100,19 @@ public:
     QList<Node> cNodes;
 };
 
-// The main window's and the tray's side, recorded.
+// The main window's and the tray's side, recorded: what the scheduler asks
+// of the program, and what its signals tell the windows.
 class RecordingView : public SchedulerView {
 public:
-    void ShowStatus(bool bHere) override { cShownStatus << bHere; }
-    void ShowUpdateStyle(int iStyle) override { cShownStyles << iStyle; }
-    void SetStatusText(const QString& sText) override { cStatusTexts << sText; }
+    void Follow(UpdateScheduler& oScheduler)
+    {
+        QObject::connect(&oScheduler, &UpdateScheduler::statusChanged, &oScheduler,
+                         [this](bool bHere) { cShownStatus << bHere; });
+        QObject::connect(&oScheduler, &UpdateScheduler::updateStyleChanged, &oScheduler,
+                         [this](int iStyle) { cShownStyles << iStyle; });
+        QObject::connect(&oScheduler, &UpdateScheduler::statusTextChanged, &oScheduler,
+                         [this](const QString& sText) { cStatusTexts << sText; });
+    }
     void ProcessEvents() override
     {
         ++iProcessEvents;
@@ -193,6 +200,7 @@ struct SchedulerFixture {
     {
         oHost.pScheduler = &oScheduler;
         f.oContext.pObserver = &oScheduler;
+        oView.Follow(oScheduler);
     }
     ~SchedulerFixture()
     {

@@ -6,6 +6,7 @@
 // without changes, is saved as the same document.
 
 #include "PageTextBox.h"
+#include "ProgramAssembly.h"
 #include "TestHttpServer.h"
 #include "WidgetShots.h"
 #include "WizardFixture.h"
@@ -160,9 +161,9 @@ void tst_ItemEditorEndToEnd::markedTextIsWhatTheAlertShows()
     contentType = "text/html; charset=utf-8";
     ResetPluginFolders();
 
-    frmMain oMain(std::make_unique<UnknownIdle>());
-    oMain.Load();
-    LibraryWizardHost oHost(oMain.Library(), &oMain);
+    ProgramAssembly oParts(std::make_unique<UnknownIdle>());
+    oParts.Load();
+    LibraryWizardHost oHost(oParts.Library(), &oParts.MainWindow());
     QPointer<frmWizard> pWizard = frmWizard::Open(oHost);
     QVERIFY(QTest::qWaitForWindowExposed(pWizard));
     MakeActive(pWizard);
@@ -216,7 +217,7 @@ void tst_ItemEditorEndToEnd::markedTextIsWhatTheAlertShows()
     auto* pDialog = qobject_cast<frmActivatePlugin*>(VisibleWindow("frmActivatePlugin"));
     QVERIFY(pDialog);
     Click(pDialog, "cmdOk");
-    QCOMPARE(oMain.Library().ActivePlugins.size(), size_t(1));
+    QCOMPARE(oParts.Library().ActivePlugins.size(), size_t(1));
     const QStringList cActive = FilesIn(ActiveFolder());
     QCOMPARE(cActive.size(), 1);
     const QString sPluginFile = ActiveFolder() + cActive.first();
@@ -225,7 +226,7 @@ void tst_ItemEditorEndToEnd::markedTextIsWhatTheAlertShows()
     QCOMPARE(EngineValue(sPluginFile, sURL), value);
     // ... and the alert shows it.
     const QString sShown = ShownInAlert(value);
-    oMain.Scheduler().Update(true, 0);
+    oParts.Scheduler().Update(true, 0);
     QTRY_COMPARE(PopupsShowing(sShown).size(), 1);
     QCOMPARE(PopupsShowing(sShown).first()->Items().first().sDescription, QStringLiteral("Value"));
     if (QString::fromLatin1(QTest::currentDataTag()) == u"text beyond ASCII")
@@ -235,7 +236,7 @@ void tst_ItemEditorEndToEnd::markedTextIsWhatTheAlertShows()
     // The page changes: the next pass shows the new value.
     SetValue(nextValue);
     QCOMPARE(EngineValue(sPluginFile, sURL), nextValue);
-    oMain.Scheduler().Update(true, 0);
+    oParts.Scheduler().Update(true, 0);
     QTRY_COMPARE(PopupsShowing(ShownInAlert(nextValue)).size(), 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include "FileDialogDriver.h"
 #include "OrvaneProgram.h"
+#include "ProgramAssembly.h"
 #include "TestHttpServer.h"
 #include "WidgetShots.h"
 #include "WizardFixture.h"
@@ -63,9 +64,9 @@ void tst_WizardEndToEnd::wizardPluginRunsInTheScheduler()
                                      ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
                                              QStringLiteral("</b>"), QStringLiteral("<alertChange/>\r\n"))));
 
-    frmMain oMain(std::make_unique<UnknownIdle>());
-    oMain.Load();
-    LibraryWizardHost oHost(oMain.Library(), &oMain);
+    ProgramAssembly oParts(std::make_unique<UnknownIdle>());
+    oParts.Load();
+    LibraryWizardHost oHost(oParts.Library(), &oParts.MainWindow());
     QPointer<frmWizard> pWizard = frmWizard::Open(oHost);
     QVERIFY(QTest::qWaitForWindowExposed(pWizard));
     MakeActive(pWizard);
@@ -91,16 +92,16 @@ void tst_WizardEndToEnd::wizardPluginRunsInTheScheduler()
 
     // The new plugin is in the library, and its activation dialog is open.
     const QString sSaved = NotActiveFolder() + QStringLiteral("Shop - Prices.orv");
-    QVERIFY(oMain.Tree()->FindNode(sSaved));
+    QVERIFY(oParts.MainWindow().Tree()->FindNode(sSaved));
     auto* pDialog = qobject_cast<frmActivatePlugin*>(VisibleWindow("frmActivatePlugin"));
     QVERIFY(pDialog);
     QCOMPARE(pDialog->GetFilename(), sSaved);
     Click(pDialog, "cmdOk");
-    QCOMPARE(oMain.Library().ActivePlugins.size(), size_t(1));
-    QCOMPARE(oMain.Library().ActivePlugins.front()->GetTitle(), QStringLiteral("Shop - Prices"));
+    QCOMPARE(oParts.Library().ActivePlugins.size(), size_t(1));
+    QCOMPARE(oParts.Library().ActivePlugins.front()->GetTitle(), QStringLiteral("Shop - Prices"));
 
     // A pass of the scheduler: both items show the price of the page.
-    oMain.Scheduler().Update(true, 0);
+    oParts.Scheduler().Update(true, 0);
     QTRY_COMPARE(PopupsShowing(QStringLiteral("100")).size(), 1);
     frmOrvane* pFirst = PopupsShowing(QStringLiteral("100")).first();
     QCOMPARE(pFirst->GetTitle(), QStringLiteral("Shop - Prices"));
@@ -114,7 +115,7 @@ void tst_WizardEndToEnd::wizardPluginRunsInTheScheduler()
 
     // The page changes: the next pass alerts again.
     price = "101";
-    oMain.Scheduler().Update(true, 0);
+    oParts.Scheduler().Update(true, 0);
     QTRY_COMPARE(PopupsShowing(QStringLiteral("101")).size(), 1);
     QCOMPARE(PopupsShowing(QStringLiteral("101")).first()->Items().size(), 2);
 }

@@ -1,0 +1,222 @@
+#include "ProgramAssembly.h"
+
+#include "AlertWindowBase.h"
+#include "MainWindowCommands.h"
+#include "MainWindowPlacement.h"
+#include "PluginTreeWidget.h"
+#include "QuestionsForm.h"
+#include "frmMain.h"
+#include "frmStickyOrvane.h"
+#include "frmTray.h"
+#include "modOrvane.h"
+#include "modUtilitiesUi.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+
+ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
+    : oIdle(std::move(oIdleSource)), oMain(std::make_unique<frmMain>())
+{
+    PluginTreeWidget& oTree = *oMain->Tree();
+    oLibrary = std::make_unique<PluginLibrary>(oContext, oTree, *this);
+    oScheduler = std::make_unique<UpdateScheduler>(*oLibrary, oTree, *this, oIdle);
+    oContext.pObserver = oScheduler.get();
+    oCommands = std::make_unique<MainWindowCommands>(*oLibrary, *oScheduler, oAlertWindows, *oMain);
+    oMain->Attach(*oCommands);
+
+    frmMain* pMain = oMain.get();
+    connect(oScheduler.get(), &UpdateScheduler::statusTextChanged, pMain, &frmMain::SetStatusText);
+    connect(oScheduler.get(), &UpdateScheduler::statusChanged, pMain, &frmMain::ShowStatus);
+    connect(oScheduler.get(), &UpdateScheduler::updateStyleChanged, pMain, &frmMain::ShowUpdateStyle);
+
+    tmrUpdate.setObjectName(QStringLiteral("tmrUpdate"));
+    tmrUpdate.setInterval(UpdateScheduler::kTickMilliseconds);
+    connect(&tmrUpdate, &QTimer::timeout, this, [this] { oScheduler->Tick(); });
+}
+
+ProgramAssembly::~ProgramAssembly()
+{
+    modConfiguration::SetHost(nullptr);
+    tmrUpdate.stop();
+    // The plugins may still hold questions dialogs; they go before the
+    // windows' makers they were made with, and before the tree they are
+    // shown in.
+    oContext.pObserver = nullptr;
+    oCommands.reset();
+    oScheduler.reset();
+    oLibrary.reset();
+    oMain.reset();
+}
+
+void ProgramAssembly::AttachTray(frmTray& oTray)
+{
+    pTray = &oTray;
+    connect(oScheduler.get(), &UpdateScheduler::statusTextChanged, &oTray, &frmTray::ShowStatusText);
+    connect(oScheduler.get(), &UpdateScheduler::statusChanged, &oTray, &frmTray::SetIcon);
+    connect(this, &ProgramAssembly::activePluginsChanged, &oTray, &frmTray::ResetMenu);
+    connect(&oTray, &QObject::destroyed, this, [this] { pTray = nullptr; });
+}
+
+void ProgramAssembly::Load()
+{
+    modOrvane::UpdateWorkAreaRight();
+    modOrvane::ResetStackBottom();
+    oScheduler->SetMyStatus(oScheduler->GetMyStatus());
+    oScheduler->SetMyStatus(true);
+    oMain->Position();
+    modConfiguration::CreateDirectoryStructure();
+    oLibrary->LoadAllPlugins();
+    ResetMenu();
+    modConfiguration::SetHost(this);
+    modConfiguration::LoadConfiguration();
+    oMain->PlaceAtStart(modConfiguration::Current());
+    tmrUpdate.start();
+}
+
+void ProgramAssembly::StopUpdates()
+{
+    oScheduler->bExiting = true;
+    tmrUpdate.stop();
+    oMain->LetClose();
+}
+
+void ProgramAssembly::SaveAndClose()
+{
+    // A hidden window is parked left of the screen; that edge is stored and
+    // the next start clamps it back inside.
+    MainWindowPlacement::StoreFrame(modConfiguration::Current(), oMain->FrameToStore());
+    modConfiguration::SaveConfiguration();
+    for (const auto& oPlugin : oLibrary->ActivePlugins)
+        oPlugin->bExiting = true;
+    oMain->close();
+}
+
+QWidget* ProgramAssembly::MessageOwner() const
+{
+    return oMain->isVisible() ? oMain.get() : nullptr;
+}
+
+// ---- LibraryHost ----
+
+void ProgramAssembly::ShowMessage(const QString& sText)
+{
+    ::ShowMessage(sText, MessageOwner());
+}
+
+bool ProgramAssembly::RecycleFile(const QString& sPath)
+{
+    return ::RecycleFile(sPath, MessageOwner());
+}
+
+void ProgramAssembly::ResetMenu()
+{
+    emit activePluginsChanged();
+}
+
+void ProgramAssembly::ReapplyUpdateStyle()
+{
+    oScheduler->SetMyUpdateStyle(oScheduler->GetMyUpdateStyle());
+}
+
+bool ProgramAssembly::DeferDeactivation(qint16 iPluginID)
+{
+    return oScheduler->DeferDeactivation(iPluginID);
+}
+
+// ---- SchedulerView ----
+
+void ProgramAssembly::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void ProgramAssembly::TickLayout()
+{
+    modOrvane::UpdateWorkAreaRight();
+    oMain->Resize();
+}
+
+void ProgramAssembly::PresentAlert(std::unique_ptr<AlertWindow> oWindow)
+{
+    auto* pWindow = dynamic_cast<AlertWindowBase*>(oWindow.get());
+    if (!pWindow)
+        return;
+    std::unique_ptr<AlertWindowBase> oAlert(static_cast<AlertWindowBase*>(oWindow.release()));
+    if (modConfiguration::Current().HistoryEnabled && pTray) {
+        pTray->AddToHistory(
+            oAlert->GetTitle() + QStringLiteral(" - ") +
+                QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+            oAlert->GetGoURL());
+        pTray->AddNotificationToHistory(*oAlert);
+    }
+    if (!oAlert->IsSticky()) {
+        StartAlertWindow(std::move(oAlert));
+        return;
+    }
+    // A plugin never has two sticky windows: the open one takes the news.
+    if (frmStickyOrvane* pOpen = modOrvane::FindVisibleStickyWindow(oAlert->iPluginID)) {
+        pOpen->TransferDataFrom(static_cast<const frmStickyOrvane&>(*oAlert));
+        pOpen->animate(pOpen->TimeMultiplier, oAlert->DoNotCountAsDisplayedAlert);
+        return;
+    }
+    StartAlertWindow(std::move(oAlert));
+}
+
+void ProgramAssembly::PresentQuestions(QuestionsForm* pForm)
+{
+    if (!pForm)
+        return;
+    pForm->Initialize();
+    pForm->Show();
+}
+
+void ProgramAssembly::ShowBrokenPlugins(int iCount)
+{
+    oMain->ShowBrokenPlugins(iCount);
+}
+
+// ---- ConfigurationHost ----
+
+bool ProgramAssembly::GetMyStatusHere() const
+{
+    return oScheduler->GetMyStatus();
+}
+
+void ProgramAssembly::SetMyStatusHere(bool bHere)
+{
+    oScheduler->SetMyStatus(bHere);
+}
+
+bool ProgramAssembly::IsSetAsAwayByIdleMonitor() const
+{
+    return oScheduler->bSetAsAwayByIdleMonitor;
+}
+
+bool ProgramAssembly::IsNodeExpanded(bool bActiveBranch) const
+{
+    return oMain->IsNodeExpanded(bActiveBranch ? PluginTreeWidget::kActiveRoot
+                                               : PluginTreeWidget::kNotActiveRoot);
+}
+
+void ProgramAssembly::SetNodeExpanded(bool bActiveBranch, bool bExpanded)
+{
+    oMain->SetNodeExpanded(bActiveBranch ? PluginTreeWidget::kActiveRoot : PluginTreeWidget::kNotActiveRoot,
+                           bExpanded);
+}
+
+void ProgramAssembly::SetHistoryTrack(bool bEnabled)
+{
+    if (pTray)
+        pTray->SetHistoryTrack(bEnabled);
+}
+
+void ProgramAssembly::SetMyUpdateStyle(int iStyle)
+{
+    oScheduler->SetMyUpdateStyle(iStyle);
+}
+
+void ProgramAssembly::SetIdleSeconds(int lSeconds)
+{
+    oIdle.SetIdleSeconds(lSeconds);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// The program put together: the one place that makes the engine's parts and
+// wires them to the windows. It owns the transfer object, the makers of the
+// alert windows and of the questions dialogs, the engine context, the idle
+// monitor, the plugin library, the update scheduler with its 15-second timer,
+// the main window and its commands. Below app/ every class gets these from
+// here, by reference or through the interfaces and signals connected here.
+
+#include "AlertWindowMaker.h"
+#include "EngineContext.h"
+#include "PluginLibrary.h"
+#include "QuestionsFormMaker.h"
+#include "UpdateScheduler.h"
+#include "modConfiguration.h"
+#include "modIdle.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+class frmMain;
+class frmTray;
+class MainWindowCommands;
+
+class ProgramAssembly : public QObject, public LibraryHost, public SchedulerView, public ConfigurationHost {
+    Q_OBJECT
+
+public:
+    // The idle source is the desktop's unless one is given (tests).
+    explicit ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource = CreateDesktopIdleSource());
+    ~ProgramAssembly() override;
+
+    // The tray of the running program: it follows the status, the status
+    // text and the active plugins from now on. Before Load.
+    void AttachTray(frmTray& oTray);
+    // The start-up: folders, plugins, settings, placement, the timer.
+    void Load();
+    // The program is ending: no more update passes, and the main window may
+    // close.
+    void StopUpdates();
+    // The end: the main window's placement and the settings are saved, every
+    // plugin hears that the program is ending, the main window closes.
+    void SaveAndClose();
+
+    frmMain& MainWindow() { return *oMain; }
+    MainWindowCommands& Commands() { return *oCommands; }
+    PluginLibrary& Library() { return *oLibrary; }
+    UpdateScheduler& Scheduler() { return *oScheduler; }
+    EngineContext& Context() { return oContext; }
+    modIdle& Idle() { return oIdle; }
+    QTimer& UpdateTimer() { return tmrUpdate; }
+
+    // LibraryHost
+    void ShowMessage(const QString& sText) override;
+    bool RecycleFile(const QString& sPath) override;
+    void ResetMenu() override;
+    void ReapplyUpdateStyle() override;
+    bool DeferDeactivation(qint16 iPluginID) override;
+
+    // SchedulerView
+    void ProcessEvents() override;
+    void TickLayout() override;
+    void PresentAlert(std::unique_ptr<AlertWindow> oWindow) override;
+    void PresentQuestions(QuestionsForm* pForm) override;
+    void ShowBrokenPlugins(int iCount) override;
+
+    // ConfigurationHost
+    bool GetMyStatusHere() const override;
+    void SetMyStatusHere(bool bHere) override;
+    bool IsSetAsAwayByIdleMonitor() const override;
+    bool IsNodeExpanded(bool bActiveBranch) const override;
+    void SetNodeExpanded(bool bActiveBranch, bool bExpanded) override;
+    void SetHistoryTrack(bool bEnabled) override;
+    void SetMyUpdateStyle(int iStyle) override;
+    void SetIdleSeconds(int lSeconds) override;
+
+signals:
+    // The active plugins changed: the tray's menu lists them.
+    void activePluginsChanged();
+
+private:
+    QWidget* MessageOwner() const;
+
+    QNetworkAccessManager oTransfer;
+    AlertWindowMaker oAlertWindows{oTransfer};
+    QuestionsFormMaker oQuestionsForms{oTransfer};
+    EngineContext oContext{oTransfer, oAlertWindows, oQuestionsForms, nullptr};
+    modIdle oIdle;
+    QTimer tmrUpdate;
+    std::unique_ptr<frmMain> oMain;
+    std::unique_ptr<PluginLibrary> oLibrary;
+    std::unique_ptr<UpdateScheduler> oScheduler;
+    std::unique_ptr<MainWindowCommands> oCommands;
+    frmTray* pTray = nullptr;
+};
