@@ -109,7 +109,7 @@ QIcon TrayStatusIcon(bool bHere)
 
 frmTray::frmTray(TrayCommands& oCommands, QObject* pParent)
     : QObject(pParent), oCommands(oCommands), oIcon(new QSystemTrayIcon(this)),
-      mnuTray(std::make_unique<QMenu>())
+      mnuTray(std::make_unique<QMenu>()), bHistoryTrack(modConfiguration::Current().HistoryEnabled)
 {
     setObjectName(QStringLiteral("frmTray"));
     mnuTray->setObjectName(QStringLiteral("mnuTray"));
@@ -158,9 +158,8 @@ frmTray::frmTray(TrayCommands& oCommands, QObject* pParent)
     mnuTrayHistoryTrack = mnuTrayHistory->addAction(QStringLiteral("&Track History"));
     mnuTrayHistoryTrack->setObjectName(QStringLiteral("mnuTrayHistoryTrack"));
     mnuTrayHistoryTrack->setCheckable(true);
-    mnuTrayHistoryTrack->setChecked(modConfiguration::Current().HistoryEnabled);
-    connect(mnuTrayHistoryTrack, &QAction::triggered, this,
-            [this] { SetHistoryTrack(!modConfiguration::Current().HistoryEnabled); });
+    mnuTrayHistoryTrack->setChecked(bHistoryTrack);
+    connect(mnuTrayHistoryTrack, &QAction::triggered, this, [this] { SetHistoryTrack(!bHistoryTrack); });
     mnuTray->addSeparator();
 
     mnuTrayOpen = AddCommand(mnuTray.get(), "mnuTrayOpen", QStringLiteral("Open ") + kProductName,
@@ -281,10 +280,16 @@ void frmTray::ResetMenu()
         mnuTrayUpdatePlugin.at(i)->setVisible(false);
 }
 
-void frmTray::SetHistoryTrack(bool bHistoryTrack)
+void frmTray::SetHistoryTrack(bool bTrack)
 {
-    modConfiguration::Current().HistoryEnabled = bHistoryTrack;
-    mnuTrayHistoryTrack->setChecked(bHistoryTrack);
+    bHistoryTrack = bTrack;
+    mnuTrayHistoryTrack->setChecked(bTrack);
+    emit historyTrackChanged(bTrack);
+}
+
+void frmTray::ApplySettings(const modConfiguration::Settings& oSettings)
+{
+    SetHistoryTrack(oSettings.HistoryEnabled);
 }
 
 void frmTray::CreateHistory()
@@ -298,7 +303,7 @@ void frmTray::CreateHistory()
 // entries: the size the history was created with.
 void frmTray::AddToHistory(const QString& sText, const QString& sURL)
 {
-    if (!modConfiguration::Current().HistoryEnabled || HistoryAlerts.isEmpty())
+    if (!bHistoryTrack || HistoryAlerts.isEmpty())
         return;
 
     while (mnuTrayHistoryItem.size() < HistoryAlerts.size()) {
@@ -329,8 +334,7 @@ void frmTray::AddToHistory(const QString& sText, const QString& sURL)
 
 void frmTray::AddNotificationToHistory(const AlertWindowBase& oWindow)
 {
-    const modConfiguration::Settings& oSettings = modConfiguration::Current();
-    if (oSettings.HistoryStyle != modConfiguration::kHistoryShowAgain || !oSettings.HistoryEnabled ||
+    if (modConfiguration::Current().HistoryStyle != modConfiguration::kHistoryShowAgain || !bHistoryTrack ||
         HistoryAlerts.isEmpty())
         return;
 

@@ -5,6 +5,8 @@
 // or all, the recent alerts, the main window, exit) and the history of
 // recent alerts with hidden copies of their windows.
 
+#include "modConfiguration.h"
+
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -49,8 +51,11 @@ public:
     void SetIcon(bool bHere);
     // The active plugins changed: build the menu again.
     void ResetMenu();
-    // History tracking on or off (the options).
+    // History tracking on or off ("&Track History", the options).
     void SetHistoryTrack(bool bHistoryTrack);
+    bool IsTracking() const { return bHistoryTrack; }
+    // The settings took effect: history tracking.
+    void ApplySettings(const modConfiguration::Settings& oSettings);
     void AddToHistory(const QString& sText, const QString& sURL);
     // Keeps a hidden copy of the alert for the history entry just added.
     void AddNotificationToHistory(const AlertWindowBase& oWindow);
@@ -71,6 +76,11 @@ public:
     int HistorySize() const { return static_cast<int>(HistoryAlerts.size()); }
     // The hidden copy kept for entry i, or null.
     const AlertWindowBase* HistoryAlert(int i) const;
+
+signals:
+    // History tracking was switched, by "&Track History" or the options; the
+    // program keeps it in the settings.
+    void historyTrackChanged(bool bHistoryTrack);
 
 public slots:
     // The icon's mouse: a click or a double click opens the main window,
@@ -108,6 +118,7 @@ private:
     // copies are hidden top-level windows owned here; a sticky window deletes
     // itself when something closes it, so the references are guarded.
     QList<QPointer<AlertWindowBase>> HistoryAlerts;
+    bool bHistoryTrack;
     bool bShowsHere = true;
     // A click waits this long for the second click of a double click.
     QTimer tmrSingleClick;

@@ -29,6 +29,14 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
     connect(oScheduler.get(), &UpdateScheduler::statusTextChanged, pMain, &frmMain::SetStatusText);
     connect(oScheduler.get(), &UpdateScheduler::statusChanged, pMain, &frmMain::ShowStatus);
     connect(oScheduler.get(), &UpdateScheduler::updateStyleChanged, pMain, &frmMain::ShowUpdateStyle);
+    RecordState();
+
+    // Each part takes from the settings what concerns it.
+    modConfiguration::SettingsNotifier* pSettings = &modConfiguration::Notifier();
+    connect(pSettings, &modConfiguration::SettingsNotifier::changed, oScheduler.get(),
+            &UpdateScheduler::ApplySettings);
+    connect(pSettings, &modConfiguration::SettingsNotifier::changed, this,
+            [this](const modConfiguration::Settings& oSettings) { oIdle.ApplySettings(oSettings); });
 
     tmrUpdate.setObjectName(QStringLiteral("tmrUpdate"));
     tmrUpdate.setInterval(UpdateScheduler::kTickMilliseconds);
@@ -37,7 +45,6 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
 
 ProgramAssembly::~ProgramAssembly()
 {
-    modConfiguration::SetHost(nullptr);
     tmrUpdate.stop();
     // The plugins may still hold questions dialogs; they go before the
     // windows' makers they were made with, and before the tree they are
@@ -55,7 +62,40 @@ void ProgramAssembly::AttachTray(frmTray& oTray)
     connect(oScheduler.get(), &UpdateScheduler::statusTextChanged, &oTray, &frmTray::ShowStatusText);
     connect(oScheduler.get(), &UpdateScheduler::statusChanged, &oTray, &frmTray::SetIcon);
     connect(this, &ProgramAssembly::activePluginsChanged, &oTray, &frmTray::ResetMenu);
+    connect(&modConfiguration::Notifier(), &modConfiguration::SettingsNotifier::changed, &oTray,
+            &frmTray::ApplySettings);
+    connect(&oTray, &frmTray::historyTrackChanged, this,
+            [](bool bTrack) { modConfiguration::Current().HistoryEnabled = bTrack; });
     connect(&oTray, &QObject::destroyed, this, [this] { pTray = nullptr; });
+}
+
+void ProgramAssembly::RecordState()
+{
+    connect(oScheduler.get(), &UpdateScheduler::statusChanged, this, [this](bool bHere) {
+        modConfiguration::Settings& oSettings = modConfiguration::Current();
+        oSettings.Status = bHere;
+        oSettings.StatusSetByIdleMonitor = oScheduler->bSetAsAwayByIdleMonitor;
+    });
+    connect(oScheduler.get(), &UpdateScheduler::updateStyleChanged, this,
+            [](int iStyle) { modConfiguration::Current().OrvaneStyle = iStyle; });
+    const auto recordBranches = [this] {
+        modConfiguration::Settings& oSettings = modConfiguration::Current();
+        oSettings.ExpandedActive = oMain->IsNodeExpanded(PluginTreeWidget::kActiveRoot);
+        oSettings.ExpandedNotActive = oMain->IsNodeExpanded(PluginTreeWidget::kNotActiveRoot);
+    };
+    connect(oMain->Tree(), &QTreeWidget::itemExpanded, this, recordBranches);
+    connect(oMain->Tree(), &QTreeWidget::itemCollapsed, this, recordBranches);
+}
+
+void ProgramAssembly::ApplyStoredState()
+{
+    // Taken out first: setting one branch records both.
+    const modConfiguration::Settings& oSettings = modConfiguration::Current();
+    const bool bActiveExpanded = oSettings.ExpandedActive;
+    const bool bNotActiveExpanded = oSettings.ExpandedNotActive;
+    oScheduler->SetMyStatus(oSettings.Status);
+    oMain->SetNodeExpanded(PluginTreeWidget::kActiveRoot, bActiveExpanded);
+    oMain->SetNodeExpanded(PluginTreeWidget::kNotActiveRoot, bNotActiveExpanded);
 }
 
 void ProgramAssembly::Load()
@@ -68,8 +108,8 @@ void ProgramAssembly::Load()
     modConfiguration::CreateDirectoryStructure();
     oLibrary->LoadAllPlugins();
     ResetMenu();
-    modConfiguration::SetHost(this);
     modConfiguration::LoadConfiguration();
+    ApplyStoredState();
     oMain->PlaceAtStart(modConfiguration::Current());
     tmrUpdate.start();
 }
@@ -143,7 +183,7 @@ void ProgramAssembly::PresentAlert(std::unique_ptr<AlertWindow> oWindow)
     if (!pWindow)
         return;
     std::unique_ptr<AlertWindowBase> oAlert(static_cast<AlertWindowBase*>(oWindow.release()));
-    if (modConfiguration::Current().HistoryEnabled && pTray) {
+    if (pTray && pTray->IsTracking()) {
         pTray->AddToHistory(
             oAlert->GetTitle() + QStringLiteral(" - ") +
                 QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
@@ -174,49 +214,4 @@ void ProgramAssembly::PresentQuestions(QuestionsForm* pForm)
 void ProgramAssembly::ShowBrokenPlugins(int iCount)
 {
     oMain->ShowBrokenPlugins(iCount);
-}
-
-// ---- ConfigurationHost ----
-
-bool ProgramAssembly::GetMyStatusHere() const
-{
-    return oScheduler->GetMyStatus();
-}
-
-void ProgramAssembly::SetMyStatusHere(bool bHere)
-{
-    oScheduler->SetMyStatus(bHere);
-}
-
-bool ProgramAssembly::IsSetAsAwayByIdleMonitor() const
-{
-    return oScheduler->bSetAsAwayByIdleMonitor;
-}
-
-bool ProgramAssembly::IsNodeExpanded(bool bActiveBranch) const
-{
-    return oMain->IsNodeExpanded(bActiveBranch ? PluginTreeWidget::kActiveRoot
-                                               : PluginTreeWidget::kNotActiveRoot);
-}
-
-void ProgramAssembly::SetNodeExpanded(bool bActiveBranch, bool bExpanded)
-{
-    oMain->SetNodeExpanded(bActiveBranch ? PluginTreeWidget::kActiveRoot : PluginTreeWidget::kNotActiveRoot,
-                           bExpanded);
-}
-
-void ProgramAssembly::SetHistoryTrack(bool bEnabled)
-{
-    if (pTray)
-        pTray->SetHistoryTrack(bEnabled);
-}
-
-void ProgramAssembly::SetMyUpdateStyle(int iStyle)
-{
-    oScheduler->SetMyUpdateStyle(iStyle);
-}
-
-void ProgramAssembly::SetIdleSeconds(int lSeconds)
-{
-    oIdle.SetIdleSeconds(lSeconds);
 }

@@ -24,7 +24,7 @@ class frmMain;
 class frmTray;
 class MainWindowCommands;
 
-class ProgramAssembly : public QObject, public LibraryHost, public SchedulerView, public ConfigurationHost {
+class ProgramAssembly : public QObject, public LibraryHost, public SchedulerView {
     Q_OBJECT
 
 public:
@@ -35,7 +35,8 @@ public:
     // The tray of the running program: it follows the status, the status
     // text and the active plugins from now on. Before Load.
     void AttachTray(frmTray& oTray);
-    // The start-up: folders, plugins, settings, placement, the timer.
+    // The start-up: folders, plugins, settings (with the status and the
+    // branches they hold), placement, the timer.
     void Load();
     // The program is ending: no more update passes, and the main window may
     // close.
@@ -66,22 +67,17 @@ public:
     void PresentQuestions(QuestionsForm* pForm) override;
     void ShowBrokenPlugins(int iCount) override;
 
-    // ConfigurationHost
-    bool GetMyStatusHere() const override;
-    void SetMyStatusHere(bool bHere) override;
-    bool IsSetAsAwayByIdleMonitor() const override;
-    bool IsNodeExpanded(bool bActiveBranch) const override;
-    void SetNodeExpanded(bool bActiveBranch, bool bExpanded) override;
-    void SetHistoryTrack(bool bEnabled) override;
-    void SetMyUpdateStyle(int iStyle) override;
-    void SetIdleSeconds(int lSeconds) override;
-
 signals:
     // The active plugins changed: the tray's menu lists them.
     void activePluginsChanged();
 
 private:
     QWidget* MessageOwner() const;
+    // The program's own state goes into the settings as it changes, so that
+    // any save stores it: the status, the style, the branches.
+    void RecordState();
+    // What the settings hold of the program's state, put into effect (at start).
+    void ApplyStoredState();
 
     QNetworkAccessManager oTransfer;
     AlertWindowMaker oAlertWindows{oTransfer};

@@ -13,8 +13,8 @@
 #include <QVariant>
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <utility>
+#include <vector>
 
 namespace modConfiguration {
 
@@ -23,40 +23,8 @@ namespace {
 const QString kProductName = QStringLiteral("Orvane");
 const QString kSaveFailedMessage = QStringLiteral("Unable to save configuration");
 
-// Stand-in for the running program when no host is set (tests, tools): the
-// status and the two tree branches simply live here.
-class MemoryHost final : public ConfigurationHost {
-public:
-    bool GetMyStatusHere() const override { return m_bHere; }
-    void SetMyStatusHere(bool bHere) override { m_bHere = bHere; }
-    bool IsSetAsAwayByIdleMonitor() const override { return false; }
-    bool IsNodeExpanded(bool bActiveBranch) const override
-    {
-        return bActiveBranch ? m_bActiveExpanded : m_bNotActiveExpanded;
-    }
-    void SetNodeExpanded(bool bActiveBranch, bool bExpanded) override
-    {
-        (bActiveBranch ? m_bActiveExpanded : m_bNotActiveExpanded) = bExpanded;
-    }
-    void SetHistoryTrack(bool) override {}
-    void SetMyUpdateStyle(int) override {}
-    void SetIdleSeconds(int) override {}
-
-private:
-    bool m_bHere = true;
-    bool m_bActiveExpanded = true;
-    bool m_bNotActiveExpanded = true;
-};
-
-ConfigurationHost* g_pHost = nullptr;
 std::function<void(const QString&)> g_messageHandler;
 bool bConfigValueMissing = false;
-
-ConfigurationHost& Host()
-{
-    static MemoryHost memoryHost;
-    return g_pHost ? *g_pHost : memoryHost;
-}
 
 // One INI file, $XDG_CONFIG_HOME/Orvane/Orvane.conf. Named explicitly rather
 // than through the organisation and application names: Qt would call an INI
@@ -131,6 +99,20 @@ bool PlatformSetAutostart(bool bEnabled)
     return file.commit();
 }
 
+qint32 ValueOf(const Settings& oSettings, const SettingDeclaration& oSetting)
+{
+    return std::visit([&oSettings](auto pField) { return qint32(oSettings.*pField); }, oSetting.pValue);
+}
+
+// A truth value is true only when the number is exactly 1.
+void SetValue(Settings& oSettings, const SettingDeclaration& oSetting, qint32 lValue)
+{
+    if (const auto* pBool = std::get_if<bool Settings::*>(&oSetting.pValue))
+        oSettings.** pBool = lValue == 1;
+    else
+        oSettings.*std::get<int Settings::*>(oSetting.pValue) = lValue;
+}
+
 } // namespace
 
 bool UsesStickyWindow(int iUpdateStyle, bool bPluginSticky)
@@ -151,9 +133,30 @@ Settings& Current()
     return settings;
 }
 
-void SetHost(ConfigurationHost* pHost)
+qint32 SettingDeclaration::Clamped(qint64 lValue) const
 {
-    g_pHost = pHost;
+    return qint32(std::clamp<qint64>(lValue, lMinimum, lMaximum));
+}
+
+qint32 SettingDeclaration::FromStored(qint32 lStored) const
+{
+    if (lStored < lMinimum && bBelowMinimumIsDefault)
+        return lDefault;
+    return Clamped(lStored);
+}
+
+Settings::Settings()
+{
+    for (const SettingDeclaration* pSetting : Setting::All)
+        SetValue(*this, *pSetting, pSetting->lDefault);
+    HistoryStyle = PendingHistoryStyle;
+    HistorySize = PendingHistorySize;
+}
+
+SettingsNotifier& Notifier()
+{
+    static SettingsNotifier oNotifier;
+    return oNotifier;
 }
 
 void SetMessageHandler(std::function<void(const QString&)> handler)
@@ -219,166 +222,85 @@ void WriteConfigBool(const QString& sName, bool bValue)
 
 void SetDefaultConfiguration()
 {
-    Settings& settings = Current();
-    // The pending history values get the defaults too: the save that follows
-    // the defaults at start writes them.
-    settings.HistorySize = 5;
-    settings.PendingHistorySize = 5;
-    settings.HistoryStyle = kHistoryShowAgain;
-    settings.PendingHistoryStyle = kHistoryShowAgain;
-    settings.HistoryEnabled = true;
-    settings.OrvaneStyle = kStyleMixed;
-    Host().SetMyStatusHere(true);
-    settings.RememberPreviousValue = true;
-    settings.IdleSeconds = 1800;
-    settings.WindowX = 0;
-    settings.WindowY = 0;
-    settings.WindowW = 0;
-    settings.WindowH = 0;
-    settings.MaxRequestsPerSite = kDefaultMaxRequestsPerSite;
-    settings.MaxRequests = kDefaultMaxRequests;
-    settings.HealthEnabled = true;
-    settings.HealthBadChecks = kDefaultHealthBadChecks;
-    settings.HealthMinutes = kDefaultHealthMinutes;
-    settings.ValueHistoryValues = kDefaultValueHistoryValues;
-    settings.ValueHistoryDays = kDefaultValueHistoryDays;
-    Host().SetNodeExpanded(true, true);
-    Host().SetNodeExpanded(false, true);
+    // The transient mark goes too: at start no status is the idle monitor's.
+    Current() = Settings();
 }
 
-void WriteHealthSettings(const Settings& settings)
-{
-    WriteConfigBool(QStringLiteral("HealthEnabled"), settings.HealthEnabled);
-    WriteConfigValue(QStringLiteral("HealthBadChecks"), settings.HealthBadChecks);
-    WriteConfigValue(QStringLiteral("HealthMinutes"), settings.HealthMinutes);
-}
+namespace {
 
-void WriteValueHistorySettings(const Settings& settings)
-{
-    WriteConfigValue(QStringLiteral("ValueHistoryValues"), settings.ValueHistoryValues);
-    WriteConfigValue(QStringLiteral("ValueHistoryDays"), settings.ValueHistoryDays);
-}
-
-// Values that came in a later version, read as a group of their own: all of
-// them, or nothing when any is missing. What the values read before found
-// missing stays as it was.
-template <size_t N> std::optional<std::array<qint32, N>> ReadConfigGroup(const std::array<QString, N>& cNames)
+// Every value of the group as stored, or, when any of them is missing, the
+// group's defaults: false then. What the values read before found missing
+// stays as it was.
+bool ReadGroup(SettingGroup eGroup, Settings& oInto)
 {
     const bool bMissingBefore = std::exchange(bConfigValueMissing, false);
-    std::array<qint32, N> cValues{};
-    for (size_t i = 0; i < N; ++i)
-        cValues[i] = ReadConfigValue(cNames[i]);
-    if (std::exchange(bConfigValueMissing, bMissingBefore))
-        return std::nullopt;
-    return cValues;
+    std::vector<std::pair<const SettingDeclaration*, qint32>> cRead;
+    for (const SettingDeclaration* pSetting : Setting::All) {
+        if (pSetting->eGroup == eGroup)
+            cRead.emplace_back(pSetting, ReadConfigValue(pSetting->Key()));
+    }
+    const bool bStored = !std::exchange(bConfigValueMissing, bMissingBefore);
+    for (const auto& [pSetting, lStored] : cRead)
+        SetValue(oInto, *pSetting, bStored ? pSetting->FromStored(lStored) : pSetting->lDefault);
+    return bStored;
 }
+
+void WriteGroup(SettingGroup eGroup, const Settings& oSettings)
+{
+    for (const SettingDeclaration* pSetting : Setting::All) {
+        if (pSetting->eGroup == eGroup)
+            WriteConfigValue(pSetting->Key(), ValueOf(oSettings, *pSetting));
+    }
+}
+
+} // namespace
 
 RequestLimits ReadRequestLimits()
 {
-    RequestLimits oLimits;
-    const auto oStored =
-        ReadConfigGroup<2>({QStringLiteral("MaxRequestsPerSite"), QStringLiteral("MaxRequests")});
-    if (!oStored)
-        return oLimits;
-    const auto [lPerSite, lInAll] = *oStored;
-    oLimits.bStored = true;
-    if (lPerSite >= 1)
-        oLimits.iPerSite = std::min<qint32>(lPerSite, kMaxMaxRequestsPerSite);
-    if (lInAll >= 1)
-        oLimits.iInAll = std::min<qint32>(lInAll, kMaxMaxRequests);
-    return oLimits;
-}
-
-HealthSettings ReadHealthSettings()
-{
-    HealthSettings oHealth;
-    const auto oStored =
-        ReadConfigGroup<3>({QStringLiteral("HealthEnabled"), QStringLiteral("HealthBadChecks"),
-                            QStringLiteral("HealthMinutes")});
-    if (!oStored)
-        return oHealth;
-    const auto [lEnabled, lBadChecks, lMinutes] = *oStored;
-    oHealth.bStored = true;
-    oHealth.bEnabled = lEnabled == 1;
-    oHealth.iBadChecks = std::clamp<qint32>(lBadChecks, kMinHealthBadChecks, kMaxHealthBadChecks);
-    oHealth.iMinutes = std::clamp<qint32>(lMinutes, 0, kMaxHealthMinutes);
-    return oHealth;
-}
-
-ValueHistorySettings ReadValueHistorySettings()
-{
-    ValueHistorySettings oHistory;
-    const auto oStored =
-        ReadConfigGroup<2>({QStringLiteral("ValueHistoryValues"), QStringLiteral("ValueHistoryDays")});
-    if (!oStored)
-        return oHistory;
-    const auto [lValues, lDays] = *oStored;
-    oHistory.bStored = true;
-    oHistory.iValues = std::clamp<qint32>(lValues, kMinValueHistoryValues, kMaxValueHistoryValues);
-    oHistory.iDays = std::clamp<qint32>(lDays, kMinValueHistoryDays, kMaxValueHistoryDays);
-    return oHistory;
+    Settings oRead;
+    const bool bStored = ReadGroup(SettingGroup::RequestLimits, oRead);
+    return {oRead.MaxRequestsPerSite, oRead.MaxRequests, bStored};
 }
 
 void LoadConfiguration()
 {
     Settings& settings = Current();
-    ConfigurationHost& host = Host();
     bConfigValueMissing = false;
 
-    settings.HistoryEnabled = IsConfigValueTrue(QStringLiteral("HistoryEnabled"));
-    settings.HistoryStyle = ReadConfigValue(QStringLiteral("HistoryStyle"));
-    settings.HistorySize = ReadConfigValue(QStringLiteral("HistorySize"));
-    if (settings.HistorySize <= 0)
-        settings.HistorySize = 5;
-    settings.HistorySize = std::min(settings.HistorySize, kMaxHistorySize);
-    settings.OrvaneStyle = ReadConfigValue(QStringLiteral("OrvaneStyle"));
-    host.SetMyStatusHere(IsConfigValueTrue(QStringLiteral("Status")));
-    settings.RememberPreviousValue = IsConfigValueTrue(QStringLiteral("RememberPreviousValue"));
-    settings.IdleSeconds = ReadConfigValue(QStringLiteral("IdleSeconds"));
-    host.SetNodeExpanded(true, IsConfigValueTrue(QStringLiteral("ExpandedActive")));
-    host.SetNodeExpanded(false, IsConfigValueTrue(QStringLiteral("ExpandedNotActive")));
-
-    // The request limits came later than the values above: a file written
-    // before them lacks them, and that must not cost the user every other
-    // setting. They are all or nothing as a pair of their own.
-    const RequestLimits oLimits = ReadRequestLimits();
-    settings.MaxRequestsPerSite = oLimits.iPerSite;
-    settings.MaxRequests = oLimits.iInAll;
-    // The plugin health settings came later still, and are a group of their own.
-    const HealthSettings oHealth = ReadHealthSettings();
-    settings.HealthEnabled = oHealth.bEnabled;
-    settings.HealthBadChecks = oHealth.iBadChecks;
-    settings.HealthMinutes = oHealth.iMinutes;
-    // And the value history's retention after them.
-    const ValueHistorySettings oValueHistory = ReadValueHistorySettings();
-    settings.ValueHistoryValues = oValueHistory.iValues;
-    settings.ValueHistoryDays = oValueHistory.iDays;
+    Settings oRead = settings;
+    const bool bMainStored = ReadGroup(SettingGroup::Main, oRead);
+    // The request limits, the plugin health and the value history's
+    // retention came later than the values above: a file written before them
+    // lacks them, and that must not cost the user every other setting. Each
+    // is all or nothing as a group of its own.
+    const bool bLimitsStored = ReadGroup(SettingGroup::RequestLimits, oRead);
+    const bool bHealthStored = ReadGroup(SettingGroup::Health, oRead);
+    const bool bValueHistoryStored = ReadGroup(SettingGroup::ValueHistory, oRead);
 
     // All or nothing: one missing value (the first start, or a hand-edited
     // file) puts every default in place and stores the complete set.
-    if (bConfigValueMissing) {
+    if (!bMainStored) {
         SetDefaultConfiguration();
         SaveConfiguration();
     } else {
-        if (!oLimits.bStored) {
-            WriteConfigValue(QStringLiteral("MaxRequestsPerSite"), settings.MaxRequestsPerSite);
-            WriteConfigValue(QStringLiteral("MaxRequests"), settings.MaxRequests);
-        }
-        if (!oHealth.bStored)
-            WriteHealthSettings(settings);
-        if (!oValueHistory.bStored)
-            WriteValueHistorySettings(settings);
+        settings = oRead;
+        if (!bLimitsStored)
+            WriteGroup(SettingGroup::RequestLimits, settings);
+        if (!bHealthStored)
+            WriteGroup(SettingGroup::Health, settings);
+        if (!bValueHistoryStored)
+            WriteGroup(SettingGroup::ValueHistory, settings);
     }
 
     // A missing placement reads as -1, which the main window treats as "none
     // stored"; it is no reason to throw the other settings away.
-    settings.WindowX = ReadConfigValue(QStringLiteral("WindowX"));
-    settings.WindowY = ReadConfigValue(QStringLiteral("WindowY"));
-    settings.WindowW = ReadConfigValue(QStringLiteral("WindowW"));
-    settings.WindowH = ReadConfigValue(QStringLiteral("WindowH"));
+    for (const SettingDeclaration* pSetting : Setting::All) {
+        if (pSetting->eGroup == SettingGroup::Placement)
+            SetValue(settings, *pSetting, ReadConfigValue(pSetting->Key()));
+    }
 
-    settings.PendingHistorySize = settings.HistorySize;
-    settings.PendingHistoryStyle = settings.HistoryStyle;
+    settings.HistorySize = settings.PendingHistorySize;
+    settings.HistoryStyle = settings.PendingHistoryStyle;
 
     ApplyConfiguration();
     bConfigValueMissing = false;
@@ -386,42 +308,24 @@ void LoadConfiguration()
 
 void ApplyConfiguration()
 {
-    const Settings& settings = Current();
-    ConfigurationHost& host = Host();
-    host.SetHistoryTrack(settings.HistoryEnabled);
-    host.SetMyUpdateStyle(settings.OrvaneStyle);
-    host.SetIdleSeconds(settings.IdleSeconds);
+    emit Notifier().changed(Current());
 }
 
 void SaveConfiguration()
 {
     const Settings& settings = Current();
-    const ConfigurationHost& host = Host();
-    // An Away that the idle monitor set is not the user's choice and must not
-    // greet the user at the next start.
-    if (!host.IsSetAsAwayByIdleMonitor())
-        WriteConfigBool(QStringLiteral("Status"), host.GetMyStatusHere());
-    WriteConfigBool(QStringLiteral("RememberPreviousValue"), settings.RememberPreviousValue);
-    WriteConfigValue(QStringLiteral("IdleSeconds"), settings.IdleSeconds);
-    WriteConfigBool(QStringLiteral("HistoryEnabled"), settings.HistoryEnabled);
-    WriteConfigValue(QStringLiteral("HistoryStyle"), settings.PendingHistoryStyle);
-    WriteConfigValue(QStringLiteral("HistorySize"), settings.PendingHistorySize);
-    WriteConfigValue(QStringLiteral("OrvaneStyle"), settings.OrvaneStyle);
-    WriteConfigBool(QStringLiteral("ExpandedActive"), host.IsNodeExpanded(true));
-    WriteConfigBool(QStringLiteral("ExpandedNotActive"), host.IsNodeExpanded(false));
-    WriteConfigValue(QStringLiteral("WindowX"), settings.WindowX);
-    WriteConfigValue(QStringLiteral("WindowY"), settings.WindowY);
-    WriteConfigValue(QStringLiteral("WindowW"), settings.WindowW);
-    WriteConfigValue(QStringLiteral("WindowH"), settings.WindowH);
-    WriteConfigValue(QStringLiteral("MaxRequestsPerSite"), settings.MaxRequestsPerSite);
-    WriteConfigValue(QStringLiteral("MaxRequests"), settings.MaxRequests);
-    WriteHealthSettings(settings);
-    WriteValueHistorySettings(settings);
+    for (const SettingDeclaration* pSetting : Setting::All) {
+        // An Away that the idle monitor set is not the user's choice and must
+        // not greet the user at the next start.
+        if (pSetting == &Setting::Status && settings.StatusSetByIdleMonitor)
+            continue;
+        WriteConfigValue(pSetting->Key(), ValueOf(settings, *pSetting));
+    }
 }
 
 qint32 GetAlertsDisplayed()
 {
-    const QString sName = QStringLiteral("AlertsDisplayed");
+    const QString sName = QString::fromLatin1(Setting::kAlertsDisplayedKey);
     const qint32 lCount = ReadConfigValue(sName);
     if (lCount < 0) {
         WriteConfigValue(sName, 0);
@@ -432,7 +336,7 @@ qint32 GetAlertsDisplayed()
 
 void CountDisplayedAlert(bool bReset)
 {
-    const QString sName = QStringLiteral("AlertsDisplayed");
+    const QString sName = QString::fromLatin1(Setting::kAlertsDisplayedKey);
     WriteConfigValue(sName, bReset ? 0 : GetAlertsDisplayed() + 1);
 }
 

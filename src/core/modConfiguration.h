@@ -5,24 +5,12 @@
 // defaults as ever), the alert counter, start at log-on, and the folders
 // under which the program keeps its files.
 
+#include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
-
-// The parts of the running program that settings are applied to and read
-// from. The main window, the tray and the idle monitor implement it; without
-// a host the values simply stay in memory.
-class ConfigurationHost {
-public:
-    virtual ~ConfigurationHost() = default;
-    virtual bool GetMyStatusHere() const = 0;
-    virtual void SetMyStatusHere(bool bHere) = 0;
-    virtual bool IsSetAsAwayByIdleMonitor() const = 0;
-    virtual bool IsNodeExpanded(bool bActiveBranch) const = 0;
-    virtual void SetNodeExpanded(bool bActiveBranch, bool bExpanded) = 0;
-    virtual void SetHistoryTrack(bool bEnabled) = 0;
-    virtual void SetMyUpdateStyle(int iStyle) = 0;
-    virtual void SetIdleSeconds(int lSeconds) = 0;
-};
+#include <limits>
+#include <variant>
 
 namespace modConfiguration {
 
@@ -32,66 +20,178 @@ inline constexpr int kStyleSticky = 1;
 inline constexpr int kStyleMixed = 2;
 inline constexpr int kHistoryShowAgain = 1;
 inline constexpr int kHistoryOpenPage = 2;
-// The sizes the tray history takes. Each entry is a menu item and a hidden
-// alert window laid out at start, so a size typed by mistake must never
-// reach the history as it is.
-inline constexpr int kMinHistorySize = 1;
-inline constexpr int kMaxHistorySize = 100;
-// How many requests go out at once: to one site (scheme, host and port), and
-// in all. A site that does not answer then holds only its own few slots. No
-// more than six to a site: the network layer itself opens no more
-// connections than that to one host, and a request it would hold back in its
-// own queue would lose time from its deadline there.
-inline constexpr int kDefaultMaxRequestsPerSite = 2;
-inline constexpr int kMaxMaxRequestsPerSite = 6;
-inline constexpr int kDefaultMaxRequests = 32;
-inline constexpr int kMaxMaxRequests = 256;
-// When a plugin counts as broken: this many bad checks in a row, and at
-// least this many minutes since its last good one.
-inline constexpr int kDefaultHealthBadChecks = 3;
-inline constexpr int kMinHealthBadChecks = 1;
-inline constexpr int kMaxHealthBadChecks = 100;
-inline constexpr int kDefaultHealthMinutes = 60;
-inline constexpr int kMaxHealthMinutes = 43200; // 30 days
-// How much of each item's value history is kept: this many values, and
-// values of at most this many days.
-inline constexpr int kDefaultValueHistoryValues = 10000;
-inline constexpr int kMinValueHistoryValues = 1;
-inline constexpr int kMaxValueHistoryValues = 1000000;
-inline constexpr int kDefaultValueHistoryDays = 400;
-inline constexpr int kMinValueHistoryDays = 1;
-inline constexpr int kMaxValueHistoryDays = 36500;
 
 // Whether a plugin's alert fills a sticky window under an update style: with
 // Mixed the plugin's own flag decides; a style the program does not know
 // counts as Animated.
 bool UsesStickyWindow(int iUpdateStyle, bool bPluginSticky);
 
-// In-memory settings; other parts read them directly.
+// The settings in memory; other parts read them directly. Only the options
+// dialog and the program's own record of its state (status, branches, style,
+// history tracking, placement) write them; everything else hears of a change
+// through Notifier(). A new Settings holds every default.
 struct Settings {
-    bool HistoryEnabled = true;
-    int HistoryStyle = kHistoryShowAgain; // in effect for this run
-    int HistorySize = 5;                  // in effect for this run
-    int PendingHistoryStyle = kHistoryShowAgain;
-    int PendingHistorySize = 5;
-    int OrvaneStyle = kStyleMixed;
-    bool RememberPreviousValue = true;
-    int IdleSeconds = 1800;
-    int WindowX = 0;
-    int WindowY = 0;
-    int WindowW = 0;
-    int WindowH = 0;
-    int MaxRequestsPerSite = kDefaultMaxRequestsPerSite;
-    int MaxRequests = kDefaultMaxRequests;
-    bool HealthEnabled = true;
-    int HealthBadChecks = kDefaultHealthBadChecks;
-    int HealthMinutes = kDefaultHealthMinutes;
-    int ValueHistoryValues = kDefaultValueHistoryValues;
-    int ValueHistoryDays = kDefaultValueHistoryDays;
+    Settings();
+
+    bool HistoryEnabled;
+    int HistoryStyle; // in effect for this run
+    int HistorySize;  // in effect for this run
+    int PendingHistoryStyle;
+    int PendingHistorySize;
+    int OrvaneStyle;
+    bool RememberPreviousValue;
+    int IdleSeconds;
+    int WindowX;
+    int WindowY;
+    int WindowW;
+    int WindowH;
+    int MaxRequestsPerSite;
+    int MaxRequests;
+    bool HealthEnabled;
+    int HealthBadChecks;
+    int HealthMinutes;
+    int ValueHistoryValues;
+    int ValueHistoryDays;
+    // The program's state as the next save stores it: the user's status and
+    // the two branches of the plugin tree.
+    bool Status;
+    bool ExpandedActive;
+    bool ExpandedNotActive;
+    // Not stored: the status is an Away that the idle monitor chose, which
+    // the next start must not greet the user with.
+    bool StatusSetByIdleMonitor = false;
 };
 Settings& Current();
 
-void SetHost(ConfigurationHost* pHost);
+// How a stored value is read.
+enum class SettingGroup {
+    // The values of the first version: one of them missing (the first
+    // start, a hand-edited file) brings back every default.
+    Main,
+    // Values that came in later versions, each group all or nothing: a
+    // missing one brings back the group's defaults, stored at once.
+    RequestLimits,
+    Health,
+    ValueHistory,
+    // The main window's place: a missing one reads as -1 (nothing stored)
+    // and brings back no defaults.
+    Placement,
+};
+
+// One setting, declared once: its name in the store, its default, the range
+// its value is held in, and where it lives in Settings. Loading, saving, the
+// defaults and the options dialog's checks all read it from here.
+struct SettingDeclaration {
+    static constexpr qint32 kLowest = std::numeric_limits<qint32>::min();
+    static constexpr qint32 kHighest = std::numeric_limits<qint32>::max();
+
+    const char* pKey;
+    SettingGroup eGroup;
+    qint32 lDefault;
+    std::variant<bool Settings::*, int Settings::*> pValue;
+    qint32 lMinimum = kLowest;
+    qint32 lMaximum = kHighest;
+    // A stored number below the minimum reads as the default rather than as
+    // the minimum.
+    bool bBelowMinimumIsDefault = false;
+
+    QString Key() const { return QString::fromLatin1(pKey); }
+    bool HasRange() const { return lMinimum != kLowest || lMaximum != kHighest; }
+    // The value held within the range.
+    qint32 Clamped(qint64 lValue) const;
+    // A number from the store as the setting takes it.
+    qint32 FromStored(qint32 lStored) const;
+};
+
+namespace Setting {
+// In the order in which SaveConfiguration writes them.
+inline constexpr SettingDeclaration Status{"Status", SettingGroup::Main, 1, &Settings::Status};
+inline constexpr SettingDeclaration RememberPreviousValue{"RememberPreviousValue", SettingGroup::Main, 1,
+                                                          &Settings::RememberPreviousValue};
+// 0 switches the idle monitor off.
+inline constexpr SettingDeclaration IdleSeconds{"IdleSeconds", SettingGroup::Main, 1800,
+                                                &Settings::IdleSeconds};
+inline constexpr SettingDeclaration HistoryEnabled{"HistoryEnabled", SettingGroup::Main, 1,
+                                                   &Settings::HistoryEnabled};
+// Stored from the pending value; in effect from the next start.
+inline constexpr SettingDeclaration HistoryStyle{"HistoryStyle", SettingGroup::Main, kHistoryShowAgain,
+                                                 &Settings::PendingHistoryStyle};
+// Each entry is a menu item and a hidden alert window laid out at start, so
+// a size typed by mistake must never reach the history as it is; 0 or less
+// stored reads as the default.
+inline constexpr SettingDeclaration HistorySize{
+    "HistorySize", SettingGroup::Main, 5, &Settings::PendingHistorySize, 1, 100, true};
+inline constexpr SettingDeclaration OrvaneStyle{"OrvaneStyle", SettingGroup::Main, kStyleMixed,
+                                                &Settings::OrvaneStyle};
+inline constexpr SettingDeclaration ExpandedActive{"ExpandedActive", SettingGroup::Main, 1,
+                                                   &Settings::ExpandedActive};
+inline constexpr SettingDeclaration ExpandedNotActive{"ExpandedNotActive", SettingGroup::Main, 1,
+                                                      &Settings::ExpandedNotActive};
+// In twips; a width or height of 0 or less means that no place is stored.
+inline constexpr SettingDeclaration WindowX{"WindowX", SettingGroup::Placement, 0, &Settings::WindowX};
+inline constexpr SettingDeclaration WindowY{"WindowY", SettingGroup::Placement, 0, &Settings::WindowY};
+inline constexpr SettingDeclaration WindowW{"WindowW", SettingGroup::Placement, 0, &Settings::WindowW};
+inline constexpr SettingDeclaration WindowH{"WindowH", SettingGroup::Placement, 0, &Settings::WindowH};
+// How many requests go out at once: to one site (scheme, host and port), and
+// in all. A site that does not answer then holds only its own few slots. No
+// more than six to a site: the network layer itself opens no more
+// connections than that to one host, and a request it would hold back in its
+// own queue would lose time from its deadline there.
+inline constexpr SettingDeclaration MaxRequestsPerSite{
+    "MaxRequestsPerSite", SettingGroup::RequestLimits, 2, &Settings::MaxRequestsPerSite, 1, 6, true};
+inline constexpr SettingDeclaration MaxRequests{
+    "MaxRequests", SettingGroup::RequestLimits, 32, &Settings::MaxRequests, 1, 256, true};
+// When a plugin counts as broken: this many bad checks in a row, and at
+// least this many minutes since its last good one.
+inline constexpr SettingDeclaration HealthEnabled{"HealthEnabled", SettingGroup::Health, 1,
+                                                  &Settings::HealthEnabled};
+inline constexpr SettingDeclaration HealthBadChecks{
+    "HealthBadChecks", SettingGroup::Health, 3, &Settings::HealthBadChecks, 1, 100};
+inline constexpr SettingDeclaration HealthMinutes{
+    "HealthMinutes", SettingGroup::Health, 60, &Settings::HealthMinutes, 0, 43200}; // 30 days
+// How much of each item's value history is kept: this many values, and
+// values of at most this many days.
+inline constexpr SettingDeclaration ValueHistoryValues{
+    "ValueHistoryValues", SettingGroup::ValueHistory, 10000, &Settings::ValueHistoryValues, 1, 1000000};
+inline constexpr SettingDeclaration ValueHistoryDays{
+    "ValueHistoryDays", SettingGroup::ValueHistory, 400, &Settings::ValueHistoryDays, 1, 36500};
+// The count of alerts shown, kept by the alert counter alone.
+inline constexpr char kAlertsDisplayedKey[] = "AlertsDisplayed";
+
+inline constexpr std::array<const SettingDeclaration*, 20> All = {&Status,
+                                                                  &RememberPreviousValue,
+                                                                  &IdleSeconds,
+                                                                  &HistoryEnabled,
+                                                                  &HistoryStyle,
+                                                                  &HistorySize,
+                                                                  &OrvaneStyle,
+                                                                  &ExpandedActive,
+                                                                  &ExpandedNotActive,
+                                                                  &WindowX,
+                                                                  &WindowY,
+                                                                  &WindowW,
+                                                                  &WindowH,
+                                                                  &MaxRequestsPerSite,
+                                                                  &MaxRequests,
+                                                                  &HealthEnabled,
+                                                                  &HealthBadChecks,
+                                                                  &HealthMinutes,
+                                                                  &ValueHistoryValues,
+                                                                  &ValueHistoryDays};
+} // namespace Setting
+
+// Tells the parts of the program that the settings in effect changed: once
+// they are loaded, and whenever the options dialog applies them. Each part
+// takes what concerns it (the scheduler the style, the tray the history, the
+// idle monitor its threshold, the plugins' health its rules).
+class SettingsNotifier : public QObject {
+    Q_OBJECT
+
+signals:
+    void changed(const modConfiguration::Settings& oSettings);
+};
+SettingsNotifier& Notifier();
+
 // How "Unable to save configuration" reaches the user (ShowMessage in the program).
 void SetMessageHandler(std::function<void(const QString&)> handler);
 
@@ -100,35 +200,25 @@ qint32 ReadConfigValue(const QString& sName);
 bool IsConfigValueTrue(const QString& sName);
 void WriteConfigValue(const QString& sName, qint32 lValue);
 void WriteConfigBool(const QString& sName, bool bValue);
+// Every default in place (a new Settings).
 void SetDefaultConfiguration();
 // The two request limits as stored, without writing anything. They are read
 // as a pair: when either is missing or not a whole number, both are the
 // defaults (bStored false). A limit below 1 reads as its default, one above
 // its maximum as the maximum.
 struct RequestLimits {
-    int iPerSite = kDefaultMaxRequestsPerSite;
-    int iInAll = kDefaultMaxRequests;
+    int iPerSite = Setting::MaxRequestsPerSite.lDefault;
+    int iInAll = Setting::MaxRequests.lDefault;
     bool bStored = false;
 };
 RequestLimits ReadRequestLimits();
-// The plugin health settings as stored, the same way: all three or the
-// defaults (bStored false); numbers out of range are brought into it.
-struct HealthSettings {
-    bool bEnabled = true;
-    int iBadChecks = kDefaultHealthBadChecks;
-    int iMinutes = kDefaultHealthMinutes;
-    bool bStored = false;
-};
-HealthSettings ReadHealthSettings();
-// The value history's retention as stored, the same way.
-struct ValueHistorySettings {
-    int iValues = kDefaultValueHistoryValues;
-    int iDays = kDefaultValueHistoryDays;
-    bool bStored = false;
-};
-ValueHistorySettings ReadValueHistorySettings();
+// Reads every stored value, falls back to the defaults as the groups say,
+// and tells the program (ApplyConfiguration).
 void LoadConfiguration();
+// Notifier() tells every part that the settings in effect changed.
 void ApplyConfiguration();
+// Writes every value but the alert count; the status not while the idle
+// monitor chose it.
 void SaveConfiguration();
 qint32 GetAlertsDisplayed();
 void CountDisplayedAlert(bool bReset);

@@ -61,19 +61,19 @@ QString PlainNumber(const QString& sText)
 }
 
 // A box's number within the range its setting takes.
-qint32 InRange(const QString& sText, qint32 lMin, qint32 lMax)
+qint32 InRange(const QString& sText, const modConfiguration::SettingDeclaration& oSetting)
 {
-    return std::clamp(ToSetting(LeadingNumber(sText)), lMin, lMax);
+    return oSetting.Clamped(ToSetting(LeadingNumber(sText)));
 }
 
-// What a box with a range shows once the user leaves it: the number it
-// begins with, or the nearest one the setting takes.
-QString PlainInRange(const QString& sText, qint32 lMin, qint32 lMax)
+// What a box shows once the user leaves it: the number it begins with, or,
+// when its setting has a range, the nearest one the setting takes.
+QString PlainInRange(const QString& sText, const modConfiguration::SettingDeclaration& oSetting)
 {
     const double dValue = LeadingNumber(sText);
-    if (dValue >= lMin && dValue <= lMax)
+    if (!oSetting.HasRange() || (dValue >= oSetting.lMinimum && dValue <= oSetting.lMaximum))
         return PlainNumber(sText);
-    return QString::number(InRange(sText, lMin, lMax));
+    return QString::number(InRange(sText, oSetting));
 }
 
 void PlaceTwips(QWidget* pWidget, int lLeft, int lTop, int lWidth, int lHeight)
@@ -147,7 +147,7 @@ void frmOptions::BuildWindow()
                                QStringLiteral("Number of history items to track (requires restart):"), false);
     PlaceTwips(lblHistorySize, 360, 1080, 5040 - 60 - 360, kLineHeight);
     txtHistorySize = makeNumberBox("txtHistorySize");
-    txtHistorySize->setText(QStringLiteral("5"));
+    txtHistorySize->setText(QString::number(modConfiguration::Setting::HistorySize.lDefault));
     PlaceTwips(txtHistorySize, 5040, 1050, kBoxWidth, kBoxHeight);
     lblHistorySize->setBuddy(txtHistorySize);
 
@@ -181,7 +181,7 @@ void frmOptions::BuildWindow()
     PlaceTwips(chkIdleMinutes, 360, 3960, 4440 - 60 - 360, kBoxHeight);
     connect(chkIdleMinutes, &QCheckBox::toggled, this, &frmOptions::IdleToggled);
     txtIdleMinutes = makeNumberBox("txtIdleMinutes");
-    txtIdleMinutes->setText(QStringLiteral("30"));
+    txtIdleMinutes->setText(QString::number(modConfiguration::Setting::IdleSeconds.lDefault / 60));
     PlaceTwips(txtIdleMinutes, 4440, 3960, kBoxWidth, kBoxHeight);
     lblIdleMinutes = makeLabel("lblIdleMinutes", QStringLiteral("minutes"), false);
     PlaceToMargin(lblIdleMinutes, 5280, 3990);
@@ -218,6 +218,14 @@ void frmOptions::BuildWindow()
     txtValueHistoryDays = makeNumberBox("txtValueHistoryDays");
     PlaceTwips(txtValueHistoryDays, 5040, 6540, kBoxWidth, kBoxHeight);
     lblValueHistoryDays->setBuddy(txtValueHistoryDays);
+    // The setting each number box holds; the minutes box holds the idle
+    // seconds in minutes.
+    cNumberBoxes = {{txtHistorySize, &modConfiguration::Setting::HistorySize},
+                    {txtIdleMinutes, &modConfiguration::Setting::IdleSeconds},
+                    {txtHealthChecks, &modConfiguration::Setting::HealthBadChecks},
+                    {txtHealthMinutes, &modConfiguration::Setting::HealthMinutes},
+                    {txtValueHistoryValues, &modConfiguration::Setting::ValueHistoryValues},
+                    {txtValueHistoryDays, &modConfiguration::Setting::ValueHistoryDays}};
 
     cmdOK = makeButton("cmdOK", QStringLiteral("&Ok"));
     PlaceTwips(cmdOK, 3240, kButtonTop, kButtonWidth, kButtonHeight);
@@ -288,8 +296,7 @@ void frmOptions::ApplyOptions()
     modConfiguration::Settings& settings = modConfiguration::Current();
 
     settings.HistoryEnabled = CheckValueToBool(chkHistoryTrack->checkState());
-    settings.PendingHistorySize =
-        InRange(txtHistorySize->text(), modConfiguration::kMinHistorySize, modConfiguration::kMaxHistorySize);
+    settings.PendingHistorySize = InRange(txtHistorySize->text(), modConfiguration::Setting::HistorySize);
     settings.PendingHistoryStyle = CheckValueToBool(chkHistoryStyle->checkState())
                                        ? modConfiguration::kHistoryOpenPage
                                        : modConfiguration::kHistoryShowAgain;
@@ -302,14 +309,12 @@ void frmOptions::ApplyOptions()
                                ? ToSetting(LeadingNumber(txtIdleMinutes->text()) * 60.0)
                                : 0;
     settings.HealthEnabled = CheckValueToBool(chkHealth->checkState());
-    settings.HealthBadChecks = InRange(txtHealthChecks->text(), modConfiguration::kMinHealthBadChecks,
-                                       modConfiguration::kMaxHealthBadChecks);
-    settings.HealthMinutes = InRange(txtHealthMinutes->text(), 0, modConfiguration::kMaxHealthMinutes);
+    settings.HealthBadChecks = InRange(txtHealthChecks->text(), modConfiguration::Setting::HealthBadChecks);
+    settings.HealthMinutes = InRange(txtHealthMinutes->text(), modConfiguration::Setting::HealthMinutes);
     settings.ValueHistoryValues =
-        InRange(txtValueHistoryValues->text(), modConfiguration::kMinValueHistoryValues,
-                modConfiguration::kMaxValueHistoryValues);
-    settings.ValueHistoryDays = InRange(txtValueHistoryDays->text(), modConfiguration::kMinValueHistoryDays,
-                                        modConfiguration::kMaxValueHistoryDays);
+        InRange(txtValueHistoryValues->text(), modConfiguration::Setting::ValueHistoryValues);
+    settings.ValueHistoryDays =
+        InRange(txtValueHistoryDays->text(), modConfiguration::Setting::ValueHistoryDays);
 
     modConfiguration::ApplyConfiguration();
     modConfiguration::SaveConfiguration();
@@ -362,28 +367,10 @@ void frmOptions::paintEvent(QPaintEvent* pEvent)
 
 bool frmOptions::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::FocusOut &&
-        (pWatched == txtHistorySize || pWatched == txtIdleMinutes || pWatched == txtHealthChecks ||
-         pWatched == txtHealthMinutes || pWatched == txtValueHistoryValues ||
-         pWatched == txtValueHistoryDays)) {
-        auto* pBox = static_cast<QLineEdit*>(pWatched);
-        QString sPlain;
-        if (pBox == txtHistorySize)
-            sPlain = PlainInRange(pBox->text(), modConfiguration::kMinHistorySize,
-                                  modConfiguration::kMaxHistorySize);
-        else if (pBox == txtHealthChecks)
-            sPlain = PlainInRange(pBox->text(), modConfiguration::kMinHealthBadChecks,
-                                  modConfiguration::kMaxHealthBadChecks);
-        else if (pBox == txtHealthMinutes)
-            sPlain = PlainInRange(pBox->text(), 0, modConfiguration::kMaxHealthMinutes);
-        else if (pBox == txtValueHistoryValues)
-            sPlain = PlainInRange(pBox->text(), modConfiguration::kMinValueHistoryValues,
-                                  modConfiguration::kMaxValueHistoryValues);
-        else if (pBox == txtValueHistoryDays)
-            sPlain = PlainInRange(pBox->text(), modConfiguration::kMinValueHistoryDays,
-                                  modConfiguration::kMaxValueHistoryDays);
-        else
-            sPlain = PlainNumber(pBox->text());
+    const auto it = cNumberBoxes.constFind(qobject_cast<QLineEdit*>(pWatched));
+    if (pEvent->type() == QEvent::FocusOut && it != cNumberBoxes.cend()) {
+        QLineEdit* pBox = it.key();
+        const QString sPlain = PlainInRange(pBox->text(), **it);
         if (sPlain != pBox->text())
             pBox->setText(sPlain);
     }

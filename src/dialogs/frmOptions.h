@@ -6,7 +6,10 @@
 // shows the settings in effect (and the history values that wait for the next start) and puts changes into
 // effect with "Apply" or "Ok".
 
+#include "modConfiguration.h"
+
 #include <QDialog>
+#include <QHash>
 #include <array>
 
 class QCheckBox;
@@ -71,6 +74,7 @@ private:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdApply = nullptr;
+    QHash<QLineEdit*, const modConfiguration::SettingDeclaration*> cNumberBoxes;
 };
 
 // "Options..." of the main window: opens the dialog without blocking the

@@ -14,7 +14,7 @@ namespace {
 // the pages that came.
 int Window()
 {
-    return 2 * std::clamp(modConfiguration::Current().MaxRequests, 1, modConfiguration::kMaxMaxRequests);
+    return 2 * modConfiguration::Setting::MaxRequests.Clamped(modConfiguration::Current().MaxRequests);
 }
 
 } // namespace

@@ -10,13 +10,13 @@ namespace {
 
 int PerSiteLimit()
 {
-    return std::clamp(modConfiguration::Current().MaxRequestsPerSite, 1,
-                      modConfiguration::kMaxMaxRequestsPerSite);
+    return modConfiguration::Setting::MaxRequestsPerSite.Clamped(
+        modConfiguration::Current().MaxRequestsPerSite);
 }
 
 int InAllLimit()
 {
-    return std::clamp(modConfiguration::Current().MaxRequests, 1, modConfiguration::kMaxMaxRequests);
+    return modConfiguration::Setting::MaxRequests.Clamped(modConfiguration::Current().MaxRequests);
 }
 
 } // namespace

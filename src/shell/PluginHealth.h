@@ -19,8 +19,8 @@
 
 struct HealthRules {
     bool bEnabled = true;
-    int iBadChecks = modConfiguration::kDefaultHealthBadChecks;
-    int iMinutes = modConfiguration::kDefaultHealthMinutes;
+    int iBadChecks = modConfiguration::Setting::HealthBadChecks.lDefault;
+    int iMinutes = modConfiguration::Setting::HealthMinutes.lDefault;
     // The rules the user chose in the options.
     static HealthRules FromSettings();
 };

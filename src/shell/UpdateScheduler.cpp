@@ -46,11 +46,13 @@ void UpdateScheduler::Tick()
         if (oIdle.IsIdle()) {
             // Only a Here becomes Away: an Away the user chose stays the
             // user's, so the monitor will not turn it into Here later.
+            // Marked before the status changes, so that whoever hears of the
+            // Away knows it is the monitor's.
             if (bHere) {
+                const bool bWasMarked = std::exchange(bSetAsAwayByIdleMonitor, true);
                 SetMyStatus(false);
-                if (!bSetAsAwayByIdleMonitor)
+                if (!bWasMarked)
                     DebugLog(QStringLiteral("Entering idle mode"));
-                bSetAsAwayByIdleMonitor = true;
             }
         } else if (bSetAsAwayByIdleMonitor) {
             bSetAsAwayByIdleMonitor = false;
@@ -244,9 +246,13 @@ void UpdateScheduler::SetMyUpdateStyle(int iStyle)
         return;
     }
     iUpdateStyle = iStyle;
-    modConfiguration::Current().OrvaneStyle = iStyle;
     emit updateStyleChanged(iStyle);
     ApplyStyleToNodes();
+}
+
+void UpdateScheduler::ApplySettings(const modConfiguration::Settings& oSettings)
+{
+    SetMyUpdateStyle(oSettings.OrvaneStyle);
 }
 
 void UpdateScheduler::ApplyStyleToNodes()

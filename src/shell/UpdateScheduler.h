@@ -8,6 +8,7 @@
 
 #include "CycleOutcome.h"
 #include "EngineContext.h"
+#include "modConfiguration.h"
 
 #include <QList>
 #include <QObject>
@@ -72,6 +73,8 @@ public:
     bool GetMyStatus() const { return bHere; }
     void SetMyUpdateStyle(int iStyle);
     int GetMyUpdateStyle() const { return iUpdateStyle; }
+    // The settings took effect: the update style.
+    void ApplySettings(const modConfiguration::Settings& oSettings);
     // Gives the active nodes the pictures of the current style, or of a
     // broken plugin, and their health tool tips.
     void ApplyStyleToNodes();
@@ -89,7 +92,8 @@ signals:
     void statusTextChanged(const QString& sText);
     // Here or Away: the status menu's check, the labels, the tray's picture.
     void statusChanged(bool bHere);
-    // One of the known styles: the style label and menu.
+    // One of the known styles: the style label and menu, and the setting
+    // the program saves.
     void updateStyleChanged(int iStyle);
 
 private:

@@ -2,6 +2,8 @@
 
 // How long the user has kept away from keyboard and mouse.
 
+#include "modConfiguration.h"
+
 #include <QtGlobal>
 #include <memory>
 
@@ -24,6 +26,8 @@ public:
 
     // 0 switches the monitor off.
     void SetIdleSeconds(int lSeconds) { lIdleSeconds = lSeconds; }
+    // The settings took effect: the threshold.
+    void ApplySettings(const modConfiguration::Settings& oSettings) { SetIdleSeconds(oSettings.IdleSeconds); }
     int GetIdleSeconds() const { return lIdleSeconds; }
     // Idle for strictly longer than the threshold; never when it is 0 or
     // when the last input is unknown.

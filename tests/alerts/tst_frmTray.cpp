@@ -1,4 +1,5 @@
 #include "AlertFixture.h"
+#include "ScopedSettings.h"
 #include "TrayCommands.h"
 #include "WidgetShots.h"
 #include "frmOrvane.h"
@@ -18,6 +19,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -129,6 +131,7 @@ private:
     bool ShowsPicture(bool bHere) const;
 
     RecordingCommands oCommands;
+    std::optional<ScopedSettings> oSettings;
     std::unique_ptr<frmTray> pTray;
     QNetworkAccessManager oTransfer;
 };
@@ -141,12 +144,13 @@ void tst_frmTray::initTestCase()
 
 void tst_frmTray::init()
 {
-    modConfiguration::Settings& oSettings = modConfiguration::Current();
-    oSettings.HistoryEnabled = true;
-    oSettings.HistoryStyle = modConfiguration::kHistoryShowAgain;
-    oSettings.HistorySize = 5;
+    // History tracked, shown again, 5 entries: the defaults.
+    oSettings.emplace();
     oCommands = RecordingCommands();
     pTray = std::make_unique<frmTray>(oCommands);
+    // The program keeps the tray's choice in the settings.
+    connect(pTray.get(), &frmTray::historyTrackChanged, this,
+            [](bool bTrack) { modConfiguration::Current().HistoryEnabled = bTrack; });
     pTray->ResetMenu();
     pTray->CreateHistory();
 }
@@ -154,6 +158,7 @@ void tst_frmTray::init()
 void tst_frmTray::cleanup()
 {
     pTray.reset();
+    oSettings.reset();
     modOrvane::CloseAllAlertWindows();
     DeleteClosedWindows();
 }

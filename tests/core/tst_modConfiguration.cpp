@@ -1,4 +1,5 @@
 #include "DebugLog.h"
+#include "ScopedSettings.h"
 #include "modConfiguration.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <limits>
+#include <optional>
 
 using namespace modConfiguration;
 
@@ -67,27 +69,19 @@ const Values kDefaults = {
     {QStringLiteral("ValueHistoryDays"), 400},
 };
 
-class RecordingHost : public ConfigurationHost {
+// What the parts of the running program take from the settings each time
+// they take effect, as the program's tray, scheduler and idle monitor do.
+class AppliedSettings : public QObject {
 public:
-    bool GetMyStatusHere() const override { return bHere; }
-    void SetMyStatusHere(bool bValue) override { bHere = bValue; }
-    bool IsSetAsAwayByIdleMonitor() const override { return bIdleAway; }
-    bool IsNodeExpanded(bool bActiveBranch) const override
+    AppliedSettings()
     {
-        return bActiveBranch ? bActiveExpanded : bNotActiveExpanded;
+        connect(&Notifier(), &SettingsNotifier::changed, this, [this](const Settings& oSettings) {
+            applied << QStringLiteral("history %1").arg(oSettings.HistoryEnabled)
+                    << QStringLiteral("style %1").arg(oSettings.OrvaneStyle)
+                    << QStringLiteral("idle %1").arg(oSettings.IdleSeconds);
+        });
     }
-    void SetNodeExpanded(bool bActiveBranch, bool bExpanded) override
-    {
-        (bActiveBranch ? bActiveExpanded : bNotActiveExpanded) = bExpanded;
-    }
-    void SetHistoryTrack(bool bEnabled) override { applied << QStringLiteral("history %1").arg(bEnabled); }
-    void SetMyUpdateStyle(int iStyle) override { applied << QStringLiteral("style %1").arg(iStyle); }
-    void SetIdleSeconds(int lSeconds) override { applied << QStringLiteral("idle %1").arg(lSeconds); }
 
-    bool bHere = true;
-    bool bIdleAway = false;
-    bool bActiveExpanded = true;
-    bool bNotActiveExpanded = true;
     QStringList applied;
 };
 
@@ -172,7 +166,7 @@ private slots:
     void valueHistorySettings();
     void statusSave_data();
     void statusSave();
-    void withoutHostEverythingStaysInMemory();
+    void statusAndBranchesSurviveALoadAndASave();
     void pendingHistoryWaitsForNextLoad();
     void alertsDisplayed_data();
     void alertsDisplayed();
@@ -189,7 +183,8 @@ private:
     // The in-effect state as the value names of the store call it.
     Values Effective() const;
 
-    RecordingHost m_host;
+    std::optional<ScopedSettings> m_settings;
+    std::optional<AppliedSettings> m_applied;
     QStringList m_messages;
 };
 
@@ -207,16 +202,16 @@ void tst_modConfiguration::init()
     QVERIFY(!QFileInfo::exists(ConfPath()));
     QFile::remove(AutostartPath());
 
-    m_host = RecordingHost();
+    m_settings.emplace();
+    m_applied.emplace();
     m_messages.clear();
-    Current() = Settings();
-    SetHost(&m_host);
     SetMessageHandler([this](const QString& sMessage) { m_messages << sMessage; });
 }
 
 void tst_modConfiguration::cleanup()
 {
-    SetHost(nullptr);
+    m_applied.reset();
+    m_settings.reset();
     SetMessageHandler(nullptr);
     SetDebugLogSink(nullptr);
 }
@@ -225,15 +220,15 @@ Values tst_modConfiguration::Effective() const
 {
     const Settings& s = Current();
     return {
-        {QStringLiteral("Status"), m_host.bHere},
+        {QStringLiteral("Status"), s.Status},
         {QStringLiteral("RememberPreviousValue"), s.RememberPreviousValue},
         {QStringLiteral("IdleSeconds"), s.IdleSeconds},
         {QStringLiteral("HistoryEnabled"), s.HistoryEnabled},
         {QStringLiteral("HistoryStyle"), s.HistoryStyle},
         {QStringLiteral("HistorySize"), s.HistorySize},
         {QStringLiteral("OrvaneStyle"), s.OrvaneStyle},
-        {QStringLiteral("ExpandedActive"), m_host.bActiveExpanded},
-        {QStringLiteral("ExpandedNotActive"), m_host.bNotActiveExpanded},
+        {QStringLiteral("ExpandedActive"), s.ExpandedActive},
+        {QStringLiteral("ExpandedNotActive"), s.ExpandedNotActive},
         {QStringLiteral("WindowX"), s.WindowX},
         {QStringLiteral("WindowY"), s.WindowY},
         {QStringLiteral("WindowW"), s.WindowW},
@@ -251,9 +246,9 @@ Values tst_modConfiguration::Effective() const
 void tst_modConfiguration::firstStartPutsDefaultsInPlace()
 {
     // The window had other ideas before the settings were read.
-    m_host.bHere = false;
-    m_host.bActiveExpanded = false;
-    m_host.bNotActiveExpanded = false;
+    Current().Status = false;
+    Current().ExpandedActive = false;
+    Current().ExpandedNotActive = false;
     Current().PendingHistorySize = 12;
 
     LoadConfiguration();
@@ -261,8 +256,8 @@ void tst_modConfiguration::firstStartPutsDefaultsInPlace()
     QCOMPARE(Effective(), kDefaults);
     QCOMPARE(Current().PendingHistorySize, 5);
     QCOMPARE(Current().PendingHistoryStyle, kHistoryShowAgain);
-    QCOMPARE(m_host.applied, QStringList({QStringLiteral("history 1"), QStringLiteral("style 2"),
-                                          QStringLiteral("idle 1800")}));
+    QCOMPARE(m_applied->applied, QStringList({QStringLiteral("history 1"), QStringLiteral("style 2"),
+                                              QStringLiteral("idle 1800")}));
     // Exactly the fifteen values, as plain numbers; the alert count only
     // appears once an alert is counted.
     QCOMPARE(StoredText(), AsText(kDefaults));
@@ -506,8 +501,8 @@ void tst_modConfiguration::statusSave()
     Seed(seed);
     LoadConfiguration();
 
-    m_host.bHere = here;
-    m_host.bIdleAway = idleAway;
+    Current().Status = here;
+    Current().StatusSetByIdleMonitor = idleAway;
     SaveConfiguration();
 
     const QMap<QString, QString> stored = StoredText();
@@ -515,11 +510,9 @@ void tst_modConfiguration::statusSave()
     QCOMPARE(stored.size(), 20);
 }
 
-void tst_modConfiguration::withoutHostEverythingStaysInMemory()
+void tst_modConfiguration::statusAndBranchesSurviveALoadAndASave()
 {
-    SetHost(nullptr);
-
-    // First start without a host: the remembered status is Here.
+    // First start: the remembered status is Here.
     LoadConfiguration();
     QCOMPARE(StoredText().value(QStringLiteral("Status")), QStringLiteral("1"));
 

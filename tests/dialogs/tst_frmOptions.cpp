@@ -1,3 +1,4 @@
+#include "ScopedSettings.h"
 #include "ScreenTwips.h"
 #include "WidgetShots.h"
 #include "frmOptions.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <optional>
 
 using namespace modConfiguration;
 
@@ -25,17 +27,18 @@ namespace {
 
 const QString kSaveFailed = QStringLiteral("Unable to save configuration");
 
-// The running program as the settings see it: records what is put into effect.
-class RecordingHost : public ConfigurationHost {
+// The running program as the settings see it: records what the tray, the
+// scheduler and the idle monitor take each time the settings take effect.
+class AppliedSettings : public QObject {
 public:
-    bool GetMyStatusHere() const override { return true; }
-    void SetMyStatusHere(bool) override {}
-    bool IsSetAsAwayByIdleMonitor() const override { return false; }
-    bool IsNodeExpanded(bool) const override { return true; }
-    void SetNodeExpanded(bool, bool) override {}
-    void SetHistoryTrack(bool bEnabled) override { applied << QStringLiteral("history %1").arg(bEnabled); }
-    void SetMyUpdateStyle(int iStyle) override { applied << QStringLiteral("style %1").arg(iStyle); }
-    void SetIdleSeconds(int lSeconds) override { applied << QStringLiteral("idle %1").arg(lSeconds); }
+    AppliedSettings()
+    {
+        connect(&Notifier(), &SettingsNotifier::changed, this, [this](const Settings& oSettings) {
+            applied << QStringLiteral("history %1").arg(oSettings.HistoryEnabled)
+                    << QStringLiteral("style %1").arg(oSettings.OrvaneStyle)
+                    << QStringLiteral("idle %1").arg(oSettings.IdleSeconds);
+        });
+    }
 
     QStringList applied;
 };
@@ -135,7 +138,8 @@ private:
     QPointer<frmOptions> Reopen(QPointer<frmOptions> pDialog);
     static void DeleteClosed();
 
-    RecordingHost m_host;
+    std::optional<ScopedSettings> m_settings;
+    std::optional<AppliedSettings> m_applied;
     QStringList m_messages;
 };
 
@@ -143,13 +147,13 @@ void tst_frmOptions::init()
 {
     QFile::remove(ConfPath());
     QFile::remove(AutostartPath());
-    m_host = RecordingHost();
+    m_settings.emplace();
+    m_applied.emplace();
     m_messages.clear();
-    SetHost(&m_host);
     SetMessageHandler([this](const QString& sMessage) { m_messages << sMessage; });
     // The settings as the first start puts them in place.
     LoadConfiguration();
-    m_host.applied.clear();
+    m_applied->applied.clear();
     m_messages.clear();
 }
 
@@ -159,9 +163,9 @@ void tst_frmOptions::cleanup()
     for (QWidget* pWindow : cWindows)
         if (qobject_cast<frmOptions*>(pWindow))
             delete pWindow;
-    SetHost(nullptr);
+    m_applied.reset();
     SetMessageHandler(nullptr);
-    Current() = Settings();
+    m_settings.reset();
 }
 
 void tst_frmOptions::DeleteClosed()
@@ -206,7 +210,7 @@ void tst_frmOptions::firstStartShowsTheDefaults()
     QVERIFY(Button(pDialog, "cmdApply")->isEnabled());
 
     // Opening changes nothing.
-    QVERIFY(m_host.applied.isEmpty());
+    QVERIFY(m_applied->applied.isEmpty());
     QVERIFY(!QFileInfo::exists(AutostartPath()));
 }
 
@@ -271,8 +275,9 @@ void tst_frmOptions::applyAndReopen()
     QCOMPARE(settings.HistoryStyle, int(kHistoryShowAgain));
 
     // In effect at once, and stored for the next start.
-    QCOMPARE(m_host.applied, (QStringList{QStringLiteral("history 1"), QStringLiteral("style %1").arg(style),
-                                          QStringLiteral("idle %1").arg(idleSeconds)}));
+    QCOMPARE(m_applied->applied,
+             (QStringList{QStringLiteral("history 1"), QStringLiteral("style %1").arg(style),
+                          QStringLiteral("idle %1").arg(idleSeconds)}));
     QCOMPARE(ReadConfigValue(QStringLiteral("HistorySize")), pendingSize);
     QCOMPARE(ReadConfigValue(QStringLiteral("HistoryStyle")), pendingStyle);
     QCOMPARE(ReadConfigValue(QStringLiteral("OrvaneStyle")), style);
@@ -413,8 +418,8 @@ void tst_frmOptions::okAppliesAndCloses()
     QVERIFY(pDialog.isNull() || pDialog->isHidden());
     DeleteClosed();
     QVERIFY(pDialog.isNull());
-    QCOMPARE(m_host.applied, (QStringList{QStringLiteral("history 0"), QStringLiteral("style 1"),
-                                          QStringLiteral("idle 120")}));
+    QCOMPARE(m_applied->applied, (QStringList{QStringLiteral("history 0"), QStringLiteral("style 1"),
+                                              QStringLiteral("idle 120")}));
     QVERIFY(!Current().HistoryEnabled);
     QVERIFY(!Current().RememberPreviousValue);
     QCOMPARE(ReadConfigValue(QStringLiteral("RememberPreviousValue")), 0);
@@ -428,7 +433,7 @@ void tst_frmOptions::cancelKeepsWhatApplyDid()
     Click(Button(pDialog, "cmdApply"));
     Box(pDialog, "txtHistorySize")->setText(QStringLiteral("9"));
     Click(Style(pDialog, kStyleAnimated));
-    m_host.applied.clear();
+    m_applied->applied.clear();
 
     Click(Button(pDialog, "cmdCancel"));
     DeleteClosed();
@@ -436,7 +441,7 @@ void tst_frmOptions::cancelKeepsWhatApplyDid()
     QCOMPARE(Current().PendingHistorySize, 8);
     QCOMPARE(Current().OrvaneStyle, int(kStyleMixed));
     QCOMPARE(ReadConfigValue(QStringLiteral("HistorySize")), 8);
-    QVERIFY(m_host.applied.isEmpty());
+    QVERIFY(m_applied->applied.isEmpty());
 
     // Escape is Cancel as well.
     pDialog = Open();
@@ -610,7 +615,7 @@ void tst_frmOptions::failedSaveIsReportedAndStillInEffect()
     // Once for each of the twenty values and once for the autostart entry.
     QCOMPARE(m_messages, QStringList(21, kSaveFailed));
     QCOMPARE(Current().OrvaneStyle, int(kStyleSticky));
-    QVERIFY(m_host.applied.contains(QStringLiteral("style 1")));
+    QVERIFY(m_applied->applied.contains(QStringLiteral("style 1")));
     QVERIFY(!Button(pDialog, "cmdApply")->isEnabled());
 }
 

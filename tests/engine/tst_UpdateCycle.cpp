@@ -1,6 +1,7 @@
 #include "BrowserRecorder.h"
 #include "EngineFixture.h"
 #include "PluginDocument.h"
+#include "ScopedSettings.h"
 #include "StoredXml.h"
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,8 @@ class TestUpdateCycle : public QObject {
     TestHttpServer oServer;
     QByteArray page;
     std::unique_ptr<BrowserRecorder> oBrowser;
+    // Each test starts from the default settings: alert content remembered.
+    std::optional<ScopedSettings> oSettings;
     int iFile = 0;
 
     QString NewPath() { return dir.filePath(QStringLiteral("plugin%1.orv").arg(++iFile)); }
@@ -68,10 +72,11 @@ private slots:
     void cleanupTestCase() { oBrowser.reset(); }
     void init()
     {
-        modConfiguration::Current().RememberPreviousValue = true;
+        oSettings.emplace();
         oServer.ClearRequests();
         oBrowser->cOpened.clear();
     }
+    void cleanup() { oSettings.reset(); }
 
     // One item and two cycles: what the second cycle shows after the first.
     void rules_data()

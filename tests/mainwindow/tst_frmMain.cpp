@@ -5,6 +5,7 @@
 #include "MessageBoxDriver.h"
 #include "PluginTreeWidget.h"
 #include "ProgramAssembly.h"
+#include "ScopedSettings.h"
 #include "ScreenTwips.h"
 #include "TestHttpServer.h"
 #include "TestIdleSources.h"
@@ -33,6 +34,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +97,7 @@ private slots:
     void placementFromTheStoredValues();
     void statusAndStyleShowEverywhere();
     void trayIconFollowsTheStatus();
+    void stateAndSettingsGoBothWays();
     void hideParksAndShowReturns();
     void tooLowForTheTree();
     void escapeAndCloseBoxHide();
@@ -332,6 +335,65 @@ void tst_frmMain::trayIconFollowsTheStatus()
     lIdleMilliseconds = 0;
     oParts->Scheduler().Tick();
     QVERIFY(shows(true));
+}
+
+// What the user changes outside the options (status, style, branches, the
+// tray's history tracking) is what the next save stores, except an Away of
+// the idle monitor's; settings that take effect reach every part.
+void tst_frmMain::stateAndSettingsGoBothWays()
+{
+    ScopedSettings oSettings;
+    NoCommands oCommands;
+    frmTray oTray(oCommands);
+    qint64 lIdleMilliseconds = 0;
+    oParts = std::make_unique<ProgramAssembly>(std::make_unique<SettableIdleSource>(lIdleMilliseconds));
+    oParts->AttachTray(oTray);
+    // What this test stores is not for the tests after it: they start afresh.
+    const auto oLetGo = qScopeGuard([this] {
+        oParts.reset();
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QStringLiteral("/Orvane/Orvane.conf"));
+    });
+    oParts->Load();
+    const modConfiguration::Settings& oNow = oSettings.Values();
+    const auto stored = [](const char* pName) {
+        return modConfiguration::ReadConfigValue(QString::fromLatin1(pName));
+    };
+
+    Main()->StatusMenu()->actions().at(1)->trigger();
+    Main()->UpdatesMenu()->actions().at(modConfiguration::kStyleSticky)->trigger();
+    Main()->Tree()->SetNodeExpanded(PluginTreeWidget::kNotActiveRoot, false);
+    oTray.Menu()->findChild<QAction*>(QStringLiteral("mnuTrayHistoryTrack"))->trigger();
+    modConfiguration::SaveConfiguration();
+    QCOMPARE(stored("Status"), 0);
+    QCOMPARE(stored("OrvaneStyle"), modConfiguration::kStyleSticky);
+    QCOMPARE(stored("ExpandedActive"), 1);
+    QCOMPARE(stored("ExpandedNotActive"), 0);
+    QCOMPARE(stored("HistoryEnabled"), 0);
+
+    // Back Here, then away from the keyboard: the monitor's Away is shown
+    // but not stored.
+    Main()->StatusMenu()->actions().at(0)->trigger();
+    modConfiguration::SaveConfiguration();
+    QCOMPARE(stored("Status"), 1);
+    oParts->Idle().SetIdleSeconds(60);
+    lIdleMilliseconds = 61'000;
+    oParts->Scheduler().Tick();
+    QVERIFY(!oParts->Scheduler().GetMyStatus());
+    QVERIFY(oNow.StatusSetByIdleMonitor);
+    modConfiguration::SaveConfiguration();
+    QCOMPARE(stored("Status"), 1);
+
+    // The options' way: the settings change and take effect everywhere.
+    oSettings.Values().OrvaneStyle = modConfiguration::kStyleAnimated;
+    oSettings.Values().IdleSeconds = 0;
+    oSettings.Values().HistoryEnabled = true;
+    modConfiguration::ApplyConfiguration();
+    QCOMPARE(Main()->findChild<QLabel*>(QStringLiteral("lblOutMyUpdates"))->text(),
+             QStringLiteral("Animated"));
+    QCOMPARE(oParts->Scheduler().GetMyUpdateStyle(), modConfiguration::kStyleAnimated);
+    QCOMPARE(oParts->Idle().GetIdleSeconds(), 0);
+    QVERIFY(oTray.IsTracking());
 }
 
 void tst_frmMain::hideParksAndShowReturns()
@@ -612,11 +674,7 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     WriteText(sActive + QStringLiteral("pinned.orv"),
               PluginText(QStringLiteral("Pinned"), QStringLiteral("Offers"), true)
                   .replace(QStringLiteral("http://127.0.0.1:9/page"), sUrl));
-    modConfiguration::Settings& settings = modConfiguration::Current();
-    const auto restore = qScopeGuard([&settings] {
-        settings.HealthBadChecks = modConfiguration::kDefaultHealthBadChecks;
-        settings.HealthMinutes = modConfiguration::kDefaultHealthMinutes;
-    });
+    ScopedSettings oSettings;
 
     NoCommands oCommands;
     frmTray oTray(oCommands);
@@ -627,8 +685,8 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     // Alerts are shown only while the user is Here, whatever a test before stored.
     oParts->Scheduler().SetMyStatus(true);
     oTray.CreateHistory();
-    settings.HealthBadChecks = 2;
-    settings.HealthMinutes = 30;
+    oSettings.Values().HealthBadChecks = 2;
+    oSettings.Values().HealthMinutes = 30;
     QDateTime dNow(QDate(2026, 12, 13), QTime(9, 0, 0));
     oParts->Context().Now = [&dNow] { return dNow; };
     Main()->show();

@@ -4,6 +4,7 @@
 #include "PluginHealth.h"
 #include "PluginLibrary.h"
 #include "PluginTreeView.h"
+#include "ScopedSettings.h"
 #include "TestHttpServer.h"
 #include "UpdateScheduler.h"
 #include "modConfiguration.h"
@@ -606,12 +607,9 @@ private slots:
         QFETCH(int, perSite);
         QFETCH(int, inAll);
         constexpr int kPluginsPerSite = 4;
-        modConfiguration::Current().MaxRequestsPerSite = perSite;
-        modConfiguration::Current().MaxRequests = inAll;
-        const auto restoreLimits = qScopeGuard([] {
-            modConfiguration::Current().MaxRequestsPerSite = modConfiguration::kDefaultMaxRequestsPerSite;
-            modConfiguration::Current().MaxRequests = modConfiguration::kDefaultMaxRequests;
-        });
+        ScopedSettings oSettings;
+        oSettings.Values().MaxRequestsPerSite = perSite;
+        oSettings.Values().MaxRequests = inAll;
 
         std::vector<std::unique_ptr<TestHttpServer>> cSites;
         const int iMost = std::min(inAll, sites * perSite);
@@ -911,7 +909,11 @@ private slots:
         QFETCH(int, style);
         QFETCH(QStringList, pictures);
         QFETCH(int, kept);
+        ScopedSettings oSettings;
         SchedulerFixture s;
+        // The program keeps the style shown in the settings.
+        QObject::connect(&s.oScheduler, &UpdateScheduler::updateStyleChanged, &s.oScheduler,
+                         [](int iStyle) { modConfiguration::Current().OrvaneStyle = iStyle; });
         const qint16 iPinned = s.Add(QStringLiteral("Pinned"), Url("/a"), true);
         const qint16 iPlain = s.Add(QStringLiteral("Plain"), Url("/b"), false);
         QVERIFY(iPinned && iPlain);

@@ -65,7 +65,8 @@ public:
 // The setting as the program has it saved, without writing anything.
 bool SavedRememberPreviousValue()
 {
-    const qint32 lStored = modConfiguration::ReadConfigValue(QStringLiteral("RememberPreviousValue"));
+    const qint32 lStored =
+        modConfiguration::ReadConfigValue(modConfiguration::Setting::RememberPreviousValue.Key());
     return lStored == -1 || lStored == 1;
 }
 
@@ -73,7 +74,7 @@ bool SavedRememberPreviousValue()
 // Mixed and keeps it when nothing or something unknown is saved.
 int SavedUpdateStyle()
 {
-    const qint32 lStored = modConfiguration::ReadConfigValue(QStringLiteral("OrvaneStyle"));
+    const qint32 lStored = modConfiguration::ReadConfigValue(modConfiguration::Setting::OrvaneStyle.Key());
     switch (lStored) {
     case modConfiguration::kStyleAnimated:
     case modConfiguration::kStyleSticky:
@@ -313,9 +314,10 @@ int main(int argc, char* argv[])
     if (parser.isSet(jobsOption)) {
         bool bOk = false;
         iJobs = parser.value(jobsOption).toInt(&bOk);
-        if (!bOk || iJobs < 1 || iJobs > modConfiguration::kMaxMaxRequests) {
-            QTextStream(stderr) << "--jobs takes a whole number from 1 to "
-                                << modConfiguration::kMaxMaxRequests << '\n';
+        const modConfiguration::SettingDeclaration& oJobs = modConfiguration::Setting::MaxRequests;
+        if (!bOk || iJobs < oJobs.lMinimum || iJobs > oJobs.lMaximum) {
+            QTextStream(stderr) << "--jobs takes a whole number from " << oJobs.lMinimum << " to "
+                                << oJobs.lMaximum << '\n';
             return 2;
         }
     }
