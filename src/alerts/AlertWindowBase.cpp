@@ -11,11 +11,11 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-AlertWindowBase::AlertWindowBase(QNetworkAccessManager& oTransfer, const QSize& oLogoTwips,
-                                 Qt::WindowFlags flags)
-    : QWidget(nullptr, flags), oTransfer(oTransfer), picLogo(new PictureBoxWidget(oLogoTwips, this)),
-      picSponsor(new PictureBoxWidget(oLogoTwips, this)), lblExtraText(new QLabel(this)),
-      flxGrid(new AlertItemsGrid(this)), iMaxWidth(ScreenTwips().width() / 2)
+AlertWindowBase::AlertWindowBase(QNetworkAccessManager& oTransfer, PopupPlacement& oPlacement,
+                                 const QSize& oLogoTwips, Qt::WindowFlags flags)
+    : QWidget(nullptr, flags), oTransfer(oTransfer), oPlacement(oPlacement),
+      picLogo(new PictureBoxWidget(oLogoTwips, this)), picSponsor(new PictureBoxWidget(oLogoTwips, this)),
+      lblExtraText(new QLabel(this)), flxGrid(new AlertItemsGrid(this)), iMaxWidth(ScreenTwips().width() / 2)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     UseWhiteBackground(this);

@@ -9,6 +9,7 @@
 
 class AlertItemsGrid;
 class PictureBoxWidget;
+class PopupPlacement;
 class QLabel;
 class QNetworkAccessManager;
 
@@ -57,9 +58,12 @@ public:
     virtual void goURL() = 0;
 
     QNetworkAccessManager& Transfer() const { return oTransfer; }
+    // Where the program's popups go; every window of one program shares it.
+    PopupPlacement& Placement() const { return oPlacement; }
 
 protected:
-    AlertWindowBase(QNetworkAccessManager& oTransfer, const QSize& oLogoTwips, Qt::WindowFlags flags);
+    AlertWindowBase(QNetworkAccessManager& oTransfer, PopupPlacement& oPlacement, const QSize& oLogoTwips,
+                    Qt::WindowFlags flags);
 
     virtual void TitleChanged() = 0;
     // A mouse button came up over the window or one of its parts.
@@ -85,6 +89,7 @@ protected:
     static constexpr int kGridLeft = 120;
 
     QNetworkAccessManager& oTransfer;
+    PopupPlacement& oPlacement;
     PictureBoxWidget* picLogo;
     PictureBoxWidget* picSponsor;
     QLabel* lblExtraText;

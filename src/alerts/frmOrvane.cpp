@@ -2,6 +2,7 @@
 
 #include "AlertItemsGrid.h"
 #include "PictureBoxWidget.h"
+#include "PopupPlacement.h"
 #include "ScreenTwips.h"
 #include "frmStickyOrvane.h"
 #include "modConfiguration.h"
@@ -35,8 +36,8 @@ constexpr int kBarHeight = 225;
 
 } // namespace
 
-frmOrvane::frmOrvane(QNetworkAccessManager& oTransfer)
-    : AlertWindowBase(oTransfer, QSize(1185, 30),
+frmOrvane::frmOrvane(QNetworkAccessManager& oTransfer, PopupPlacement& oPlacement)
+    : AlertWindowBase(oTransfer, oPlacement, QSize(1185, 30),
                       Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint),
       fraTitle(new QFrame(this)), lblTitle(new QLabel(fraTitle)), pgbTimeRemaining(new QProgressBar(this)),
@@ -106,7 +107,7 @@ void frmOrvane::animate()
     pgbTimeRemaining->setValue(iDwellTicks);
     tmrAnimate->start();
     bPlaced = true;
-    modOrvane::PopupPlaced();
+    oPlacement.PopupPlaced();
     if (!DoNotCountAsDisplayedAlert)
         modConfiguration::CountDisplayedAlert(false);
 }
@@ -150,18 +151,18 @@ void frmOrvane::LayoutWindow()
 bool frmOrvane::PlaceWindow()
 {
     const QRect oScreen = ScreenTwips();
-    const int lStackBottom = modOrvane::StackBottom();
+    const int lStackBottom = oPlacement.StackBottom();
     lTargetTop = lStackBottom - lHeight;
     // Only a popup that would be the only one may reach above the screen.
-    if (lTargetTop < oScreen.top() && modOrvane::DisplayedPopups() > 0) {
-        modOrvane::QueuePopup(this);
+    if (lTargetTop < oScreen.top() && oPlacement.DisplayedPopups() > 0) {
+        oPlacement.QueuePopup(this);
         return false;
     }
     lStartTop = lStackBottom;
-    MoveToTwips(modOrvane::WorkAreaRight() - lWidth - oScreen.width() / 100,
+    MoveToTwips(oPlacement.WorkAreaRight() - lWidth - oScreen.width() / 100,
                 oScreen.top() + oScreen.height());
     if (lTargetTop < lStackBottom)
-        modOrvane::SetStackBottom(lTargetTop);
+        oPlacement.SetStackBottom(lTargetTop);
     pgbTimeRemaining->setVisible(bShowProgressBar);
     return true;
 }
@@ -201,7 +202,7 @@ void frmOrvane::CloseWindow()
     tmrAnimate->stop();
     hide();
     if (bPlaced)
-        modOrvane::PopupClosed();
+        oPlacement.PopupClosed();
     deleteLater();
 }
 

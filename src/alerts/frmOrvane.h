@@ -10,13 +10,13 @@ class QTimer;
 
 // The animated popup: slides up above the tray at the right edge of the work
 // area, stays for a number of ticks and disappears. Popups stack above one
-// another; one that does not fit waits until the screen is free (modOrvane).
+// another; one that does not fit waits until the screen is free (PopupPlacement).
 // A left click opens the alert's page, a right click makes it a sticky window.
 class frmOrvane : public AlertWindowBase {
     Q_OBJECT
 
 public:
-    explicit frmOrvane(QNetworkAccessManager& oTransfer);
+    frmOrvane(QNetworkAccessManager& oTransfer, PopupPlacement& oPlacement);
 
     bool IsSticky() const override { return false; }
     void animate() override;

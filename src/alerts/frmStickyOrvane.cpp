@@ -2,11 +2,11 @@
 
 #include "AlertItemsGrid.h"
 #include "PictureBoxWidget.h"
+#include "PopupPlacement.h"
 #include "ScreenTwips.h"
 #include "WindowFrame.h"
 #include "modConfiguration.h"
 #include "modHttp.h"
-#include "modOrvane.h"
 #include "modXPTheme.h"
 
 #include <QApplication>
@@ -24,8 +24,8 @@ constexpr int kFrameHeight = 90 + 270;
 
 } // namespace
 
-frmStickyOrvane::frmStickyOrvane(QNetworkAccessManager& oTransfer)
-    : AlertWindowBase(oTransfer, QSize(1185, 135),
+frmStickyOrvane::frmStickyOrvane(QNetworkAccessManager& oTransfer, PopupPlacement& oPlacement)
+    : AlertWindowBase(oTransfer, oPlacement, QSize(1185, 135),
                       Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       statBar(new QStatusBar(this)), lblStatus(new QLabel(statBar))
@@ -145,7 +145,7 @@ void frmStickyOrvane::ApplySize()
 void frmStickyOrvane::CentreWindow()
 {
     const int lTop = ScreenTwips().height() / 2 - lHeight / 2;
-    const int lLeft = modOrvane::WorkAreaRight() / 2 - lWidth / 2;
+    const int lLeft = oPlacement.WorkAreaRight() / 2 - lWidth / 2;
     move(TwipsToPixelsX(lLeft), TwipsToPixelsY(lTop));
 }
 

@@ -12,7 +12,7 @@ class frmStickyOrvane : public AlertWindowBase {
     Q_OBJECT
 
 public:
-    explicit frmStickyOrvane(QNetworkAccessManager& oTransfer);
+    frmStickyOrvane(QNetworkAccessManager& oTransfer, PopupPlacement& oPlacement);
 
     bool IsSticky() const override { return true; }
     // Counts the alert unless DoNotCountAsDisplayedAlert is set.

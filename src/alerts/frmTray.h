@@ -5,6 +5,7 @@
 // or all, the recent alerts, the main window, exit) and the history of
 // recent alerts with hidden copies of their windows.
 
+#include "AlertHistory.h"
 #include "modConfiguration.h"
 
 #include <QIcon>
@@ -31,7 +32,7 @@ QIcon TrayStatusIcon(bool bHere);
 
 // Without a window of its own: Qt's tray icon reports the mouse and docks
 // again when the tray comes back, so only the icon and the menu are kept.
-class frmTray : public QObject {
+class frmTray : public QObject, public AlertHistory {
     Q_OBJECT
 
 public:
@@ -53,12 +54,12 @@ public:
     void ResetMenu();
     // History tracking on or off ("&Track History", the options).
     void SetHistoryTrack(bool bHistoryTrack);
-    bool IsTracking() const { return bHistoryTrack; }
+    bool IsTracking() const override { return bHistoryTrack; }
     // The settings took effect: history tracking.
     void ApplySettings(const modConfiguration::Settings& oSettings);
-    void AddToHistory(const QString& sText, const QString& sURL);
+    void AddToHistory(const QString& sText, const QString& sURL) override;
     // Keeps a hidden copy of the alert for the history entry just added.
-    void AddNotificationToHistory(const AlertWindowBase& oWindow);
+    void AddNotificationToHistory(const AlertWindowBase& oWindow) override;
 
     // Lays the history out for HistorySize entries, as the settings have it
     // now; called once the configuration is loaded. Nothing is kept before.

@@ -1,106 +1,19 @@
 #include "modOrvane.h"
 
-#include "ScreenTwips.h"
 #include "frmOrvane.h"
 #include "frmStickyOrvane.h"
 
 #include <QApplication>
-#include <QList>
-#include <QPointer>
 
 namespace modOrvane {
-
-namespace {
-
-struct Placement {
-    int iDisplayedPopups = 0;
-    int lStackBottom = 0;
-    int lWorkAreaRight = 0;
-    QList<QPointer<frmOrvane>> cPendingPopups;
-};
-
-Placement& State()
-{
-    static Placement oState;
-    return oState;
-}
-
-} // namespace
-
-int DisplayedPopups()
-{
-    return State().iDisplayedPopups;
-}
-
-int StackBottom()
-{
-    return State().lStackBottom;
-}
-
-void SetStackBottom(int lTop)
-{
-    State().lStackBottom = lTop;
-}
-
-int WorkAreaRight()
-{
-    return State().lWorkAreaRight;
-}
-
-int QueuedPopups()
-{
-    return int(State().cPendingPopups.size());
-}
-
-void ResetStackBottom()
-{
-    const QRect oWorkArea = WorkAreaTwips();
-    State().lStackBottom = oWorkArea.top() + oWorkArea.height();
-}
-
-void UpdateWorkAreaRight()
-{
-    const QRect oWorkArea = WorkAreaTwips();
-    State().lWorkAreaRight = oWorkArea.left() + oWorkArea.width();
-}
-
-void PopupPlaced()
-{
-    ++State().iDisplayedPopups;
-}
-
-void PopupClosed()
-{
-    Placement& oState = State();
-    if (--oState.iDisplayedPopups > 0)
-        return;
-    oState.iDisplayedPopups = 0;
-    ResetStackBottom();
-    ShowQueuedPopups();
-}
-
-void QueuePopup(frmOrvane* pPopup)
-{
-    State().cPendingPopups.append(pPopup);
-}
-
-void ShowQueuedPopups()
-{
-    // A popup that does not fit again queues itself anew.
-    const QList<QPointer<frmOrvane>> cWaiting = std::exchange(State().cPendingPopups, {});
-    for (const QPointer<frmOrvane>& pPopup : cWaiting) {
-        if (pPopup)
-            pPopup->animate();
-    }
-}
 
 std::unique_ptr<AlertWindowBase> CloneAlertWindow(const AlertWindowBase& oSource, bool bSticky)
 {
     std::unique_ptr<AlertWindowBase> oCopy;
     if (bSticky)
-        oCopy = std::make_unique<frmStickyOrvane>(oSource.Transfer());
+        oCopy = std::make_unique<frmStickyOrvane>(oSource.Transfer(), oSource.Placement());
     else
-        oCopy = std::make_unique<frmOrvane>(oSource.Transfer());
+        oCopy = std::make_unique<frmOrvane>(oSource.Transfer(), oSource.Placement());
     oCopy->DoNotCountAsDisplayedAlert = oSource.DoNotCountAsDisplayedAlert;
     oCopy->TimeMultiplier = oSource.TimeMultiplier;
     oCopy->SetLastUpdate(oSource.GetLastUpdate());
@@ -125,21 +38,6 @@ frmStickyOrvane* FindVisibleStickyWindow(qint16 iPluginID)
             return pSticky;
     }
     return nullptr;
-}
-
-void CloseAllAlertWindows()
-{
-    Placement& oState = State();
-    for (const QPointer<frmOrvane>& pPopup : std::exchange(oState.cPendingPopups, {}))
-        delete pPopup.data();
-    // A shown window always belongs to itself.
-    const auto cWindows = QApplication::topLevelWidgets();
-    for (QWidget* pWindow : cWindows) {
-        if (qobject_cast<AlertWindowBase*>(pWindow) && pWindow->isVisible())
-            delete pWindow;
-    }
-    oState.iDisplayedPopups = 0;
-    ResetStackBottom();
 }
 
 } // namespace modOrvane

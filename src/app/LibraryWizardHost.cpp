@@ -3,8 +3,8 @@
 #include "PluginLibrary.h"
 #include "frmActivatePlugin.h"
 
-LibraryWizardHost::LibraryWizardHost(PluginLibrary& oLibrary, QWidget* pDialogOwner)
-    : oLibrary(oLibrary), pDialogOwner(pDialogOwner)
+LibraryWizardHost::LibraryWizardHost(PluginLibrary& oLibrary, PopupPlacement& oPopups, QWidget* pDialogOwner)
+    : oLibrary(oLibrary), oPopups(oPopups), pDialogOwner(pDialogOwner)
 {}
 
 bool LibraryWizardHost::LoadPlugin(const QString& sFilename, bool bActive)

@@ -17,7 +17,6 @@
 #include "modCommandLine.h"
 #include "modConfiguration.h"
 #include "modHttp.h"
-#include "modOrvane.h"
 #include "modUtilitiesUi.h"
 #include "platform/TerminationSignals.h"
 
@@ -82,7 +81,7 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     modConfiguration::SetMessageHandler([this](const QString& sText) { ConfigurationNotSaved(sText); });
     connect(pMain, &frmMain::optionsRequested, this, [pMain] { ShowOptionsDialog(pMain); });
     connect(pMain, &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
-    oWizardHost = std::make_unique<LibraryWizardHost>(pParts->Library(), pMain);
+    oWizardHost = std::make_unique<LibraryWizardHost>(pParts->Library(), pParts->Alerts().Placement(), pMain);
     connect(pMain, &frmMain::createNewPluginRequested, this, &OrvaneProgram::OpenWizard);
     pParts->Load();
     StartValueHistory();
@@ -100,9 +99,11 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     // A new screen layout moves the tray: popups start again from the new
     // bottom of the work area.
     if (QScreen* pScreen = QGuiApplication::primaryScreen()) {
-        connect(pScreen, &QScreen::availableGeometryChanged, this, [] {
-            modOrvane::ResetStackBottom();
-            modOrvane::UpdateWorkAreaRight();
+        connect(pScreen, &QScreen::availableGeometryChanged, this, [this] {
+            if (!pParts)
+                return;
+            pParts->Alerts().Placement().ResetStackBottom();
+            pParts->Alerts().Placement().UpdateWorkAreaRight();
         });
     }
     WatchTerminationSignals(this, [this] { ExitProgram(); });
@@ -187,7 +188,7 @@ void OrvaneProgram::ExitProgram()
             if (pWindow != &pParts->MainWindow() && pWindow->isVisible())
                 pWindow->close();
         }
-        modOrvane::CloseAllAlertWindows();
+        pParts->Alerts().CloseAll();
         pParts->SaveAndClose();
     }
     if (pTray)

@@ -1,28 +1,23 @@
 #include "ProgramAssembly.h"
 
-#include "AlertWindowBase.h"
 #include "MainWindowCommands.h"
 #include "MainWindowPlacement.h"
 #include "PluginTreeWidget.h"
 #include "QuestionsForm.h"
 #include "frmMain.h"
-#include "frmStickyOrvane.h"
 #include "frmTray.h"
-#include "modOrvane.h"
 #include "modUtilitiesUi.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QLocale>
 
 ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
     : oIdle(std::move(oIdleSource)), oMain(std::make_unique<frmMain>())
 {
     PluginTreeWidget& oTree = *oMain->Tree();
     oLibrary = std::make_unique<PluginLibrary>(oContext, oTree, *this);
-    oScheduler = std::make_unique<UpdateScheduler>(*oLibrary, oTree, *this, oIdle);
+    oScheduler = std::make_unique<UpdateScheduler>(*oLibrary, oTree, *this, oAlerts, oIdle);
     oContext.pObserver = oScheduler.get();
-    oCommands = std::make_unique<MainWindowCommands>(*oLibrary, *oScheduler, oAlertWindows, *oMain);
+    oCommands = std::make_unique<MainWindowCommands>(*oLibrary, *oScheduler, oAlerts.Maker(), *oMain);
     oMain->Attach(*oCommands);
 
     frmMain* pMain = oMain.get();
@@ -59,6 +54,7 @@ ProgramAssembly::~ProgramAssembly()
 void ProgramAssembly::AttachTray(frmTray& oTray)
 {
     pTray = &oTray;
+    oAlerts.SetHistory(&oTray);
     connect(oScheduler.get(), &UpdateScheduler::statusTextChanged, &oTray, &frmTray::ShowStatusText);
     connect(oScheduler.get(), &UpdateScheduler::statusChanged, &oTray, &frmTray::SetIcon);
     connect(this, &ProgramAssembly::activePluginsChanged, &oTray, &frmTray::ResetMenu);
@@ -66,7 +62,10 @@ void ProgramAssembly::AttachTray(frmTray& oTray)
             &frmTray::ApplySettings);
     connect(&oTray, &frmTray::historyTrackChanged, this,
             [](bool bTrack) { modConfiguration::Current().HistoryEnabled = bTrack; });
-    connect(&oTray, &QObject::destroyed, this, [this] { pTray = nullptr; });
+    connect(&oTray, &QObject::destroyed, this, [this] {
+        pTray = nullptr;
+        oAlerts.SetHistory(nullptr);
+    });
 }
 
 void ProgramAssembly::RecordState()
@@ -100,8 +99,8 @@ void ProgramAssembly::ApplyStoredState()
 
 void ProgramAssembly::Load()
 {
-    modOrvane::UpdateWorkAreaRight();
-    modOrvane::ResetStackBottom();
+    oAlerts.Placement().UpdateWorkAreaRight();
+    oAlerts.Placement().ResetStackBottom();
     oScheduler->SetMyStatus(oScheduler->GetMyStatus());
     oScheduler->SetMyStatus(true);
     oMain->Position();
@@ -173,34 +172,8 @@ void ProgramAssembly::ProcessEvents()
 
 void ProgramAssembly::TickLayout()
 {
-    modOrvane::UpdateWorkAreaRight();
+    oAlerts.Placement().UpdateWorkAreaRight();
     oMain->Resize();
-}
-
-void ProgramAssembly::PresentAlert(std::unique_ptr<AlertWindow> oWindow)
-{
-    auto* pWindow = dynamic_cast<AlertWindowBase*>(oWindow.get());
-    if (!pWindow)
-        return;
-    std::unique_ptr<AlertWindowBase> oAlert(static_cast<AlertWindowBase*>(oWindow.release()));
-    if (pTray && pTray->IsTracking()) {
-        pTray->AddToHistory(
-            oAlert->GetTitle() + QStringLiteral(" - ") +
-                QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
-            oAlert->GetGoURL());
-        pTray->AddNotificationToHistory(*oAlert);
-    }
-    if (!oAlert->IsSticky()) {
-        StartAlertWindow(std::move(oAlert));
-        return;
-    }
-    // A plugin never has two sticky windows: the open one takes the news.
-    if (frmStickyOrvane* pOpen = modOrvane::FindVisibleStickyWindow(oAlert->iPluginID)) {
-        pOpen->TransferDataFrom(static_cast<const frmStickyOrvane&>(*oAlert));
-        pOpen->animate(pOpen->TimeMultiplier, oAlert->DoNotCountAsDisplayedAlert);
-        return;
-    }
-    StartAlertWindow(std::move(oAlert));
 }
 
 void ProgramAssembly::PresentQuestions(QuestionsForm* pForm)

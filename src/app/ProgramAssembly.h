@@ -6,8 +6,10 @@
 // monitor, the plugin library, the update scheduler with its 15-second timer,
 // the main window and its commands. Below app/ every class gets these from
 // here, by reference or through the interfaces and signals connected here.
+// The alert presenter, with the popups' placement and the alert window maker,
+// is one of the parts.
 
-#include "AlertWindowMaker.h"
+#include "AlertPresenter.h"
 #include "EngineContext.h"
 #include "PluginLibrary.h"
 #include "QuestionsFormMaker.h"
@@ -50,6 +52,7 @@ public:
     PluginLibrary& Library() { return *oLibrary; }
     UpdateScheduler& Scheduler() { return *oScheduler; }
     EngineContext& Context() { return oContext; }
+    AlertPresenter& Alerts() { return oAlerts; }
     modIdle& Idle() { return oIdle; }
     QTimer& UpdateTimer() { return tmrUpdate; }
 
@@ -63,7 +66,6 @@ public:
     // SchedulerView
     void ProcessEvents() override;
     void TickLayout() override;
-    void PresentAlert(std::unique_ptr<AlertWindow> oWindow) override;
     void PresentQuestions(QuestionsForm* pForm) override;
     void ShowBrokenPlugins(int iCount) override;
 
@@ -80,9 +82,9 @@ private:
     void ApplyStoredState();
 
     QNetworkAccessManager oTransfer;
-    AlertWindowMaker oAlertWindows{oTransfer};
+    AlertPresenter oAlerts{oTransfer};
     QuestionsFormMaker oQuestionsForms{oTransfer};
-    EngineContext oContext{oTransfer, oAlertWindows, oQuestionsForms, nullptr};
+    EngineContext oContext{oTransfer, oAlerts.Maker(), oQuestionsForms, nullptr};
     modIdle oIdle;
     QTimer tmrUpdate;
     std::unique_ptr<frmMain> oMain;

@@ -1,5 +1,6 @@
 #include "UpdateScheduler.h"
 
+#include "AlertSink.h"
 #include "AlertWindow.h"
 #include "DebugLog.h"
 #include "HistoryRecorder.h"
@@ -32,8 +33,8 @@ bool IsKnownStyle(int iStyle)
 } // namespace
 
 UpdateScheduler::UpdateScheduler(PluginLibrary& oLibrary, PluginTreeView& oTree, SchedulerView& oView,
-                                 modIdle& oIdle)
-    : oLibrary(oLibrary), oTree(oTree), oView(oView), oIdle(oIdle)
+                                 AlertSink& oAlerts, modIdle& oIdle)
+    : oLibrary(oLibrary), oTree(oTree), oView(oView), oAlerts(oAlerts), oIdle(oIdle)
 {}
 
 UpdateScheduler::~UpdateScheduler() = default;
@@ -195,7 +196,7 @@ bool UpdateScheduler::PresentProduced(std::vector<ProducedWindow>& cProduced)
         }
         ProducedWindow& oProduced = cProduced[i];
         if (oProduced.oAlertWindow) {
-            oView.PresentAlert(std::move(oProduced.oAlertWindow));
+            oAlerts.PresentAlert(std::move(oProduced.oAlertWindow));
         } else if (oProduced.bQuestions) {
             // Showing an alert may have let events run: the plugin and its
             // dialog are looked up afresh for each window.
@@ -369,7 +370,7 @@ void UpdateScheduler::AnnounceHealth()
         oHealth.MarkAnnounced(sKey);
         pRecord = nullptr;
         pPlugin = nullptr;
-        oView.PresentAlert(std::move(oWindow));
+        oAlerts.PresentAlert(std::move(oWindow));
         ++iShown;
     }
 }

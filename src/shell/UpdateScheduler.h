@@ -4,7 +4,8 @@
 // dropped re-entry and deferred deactivations, the user's status (Here or
 // Away) with the idle monitor, and the update style. Window-free: the status,
 // its text and the style go out as signals that the main window and the tray
-// subscribe to; where the produced windows go comes through SchedulerView.
+// subscribe to; its alerts go to an AlertSink (the program's alert presenter),
+// its questions dialogs through SchedulerView.
 
 #include "CycleOutcome.h"
 #include "EngineContext.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class AlertSink;
 class AlertWindow;
 class HistoryRecorder;
 class clsPlugin;
@@ -34,10 +36,6 @@ public:
     // Refreshes the work area's right edge for the popups and lays the main
     // window out again (the first steps of a tick).
     virtual void TickLayout() = 0;
-    // Records an alert in the tray history (when history is on), then shows
-    // it: a popup starts, a sticky window starts or moves into the open
-    // sticky window of the same plugin.
-    virtual void PresentAlert(std::unique_ptr<AlertWindow> oWindow) = 0;
     // Initialises and shows a questions dialog and brings it to the front.
     virtual void PresentQuestions(QuestionsForm* pForm) = 0;
     // How many active plugins have stopped working (the status bar).
@@ -50,7 +48,9 @@ class UpdateScheduler : public QObject, public UpdateObserver {
 public:
     static constexpr int kTickMilliseconds = 15000;
 
-    UpdateScheduler(PluginLibrary& oLibrary, PluginTreeView& oTree, SchedulerView& oView, modIdle& oIdle);
+    // The alerts of a pass go to oAlerts.
+    UpdateScheduler(PluginLibrary& oLibrary, PluginTreeView& oTree, SchedulerView& oView, AlertSink& oAlerts,
+                    modIdle& oIdle);
     ~UpdateScheduler() override;
 
     bool bSetAsAwayByIdleMonitor = false;
@@ -128,6 +128,7 @@ private:
     PluginLibrary& oLibrary;
     PluginTreeView& oTree;
     SchedulerView& oView;
+    AlertSink& oAlerts;
     modIdle& oIdle;
     HistoryRecorder* pHistory = nullptr;
     bool bHere = true;

@@ -2,11 +2,15 @@
 
 #include <QString>
 
-// What the wizard needs of the program when it saves a plugin: the plugin
-// library takes the new file, and its activation dialog may open for it.
+class PopupPlacement;
+
+// What the wizard needs of the program: the plugin library takes a new file
+// when it saves a plugin, and its activation dialog may open for it; the
+// preview's popup stacks with the program's.
 class WizardHost {
 public:
     virtual ~WizardHost() = default;
+    virtual PopupPlacement& Popups() = 0;
     // True when the file was loaded and listed.
     virtual bool LoadPlugin(const QString& sFilename, bool bActive) = 0;
     // Opens the activation dialog; it outlives the wizard, which closes

@@ -160,11 +160,10 @@ QString PostBody(const WizardPlugin& oPlugin, const QList<clsPluginQuestion>& cQ
     return cPairs.join(u'&');
 }
 
-void ShowPreviewAlert(const WizardPlugin& oPlugin, QNetworkAccessManager& oTransfer)
+void ShowPreviewAlert(const WizardPlugin& oPlugin, QNetworkAccessManager& oTransfer, PopupPlacement& oPopups)
 {
-    AlertWindowMaker oMaker(oTransfer);
-    std::unique_ptr<AlertWindowBase> oWindow(
-        static_cast<AlertWindowBase*>(oMaker.CreateAlertWindow(oPlugin.bSticky).release()));
+    std::unique_ptr<AlertWindowBase> oWindow =
+        AlertWindowMaker(oTransfer, oPopups).MakeWindow(oPlugin.bSticky);
     if (!oPlugin.sVendor.isEmpty() || !oPlugin.sDescription.isEmpty())
         oWindow->SetTitle(oPlugin.sVendor + u" - " + oPlugin.sDescription);
     if (!oPlugin.sLogoURL.isEmpty())
@@ -305,7 +304,7 @@ void clsPluginPreview::RunAction(const QStringList& cAnswers)
         return;
     const WizardPlugin oPlugin = pOwner->CurrentPlugin();
     if (bPreview) {
-        ShowPreviewAlert(oPlugin, pOwner->Inet1());
+        ShowPreviewAlert(oPlugin, pOwner->Inet1(), pOwner->Popups());
         return;
     }
     if (!pTarget)

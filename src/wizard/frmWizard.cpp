@@ -89,6 +89,11 @@ frmWizard::frmWizard(WizardHost& oHost)
 
 frmWizard::~frmWizard() = default;
 
+PopupPlacement& frmWizard::Popups()
+{
+    return oHost.Popups();
+}
+
 frmWizard* frmWizard::Find()
 {
     return FindOpenWindow<frmWizard>([](const frmWizard& oWizard) { return !oWizard.bClosing; });

@@ -25,6 +25,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class PopupPlacement;
 class WizardHost;
 
 class frmWizard : public QDialog {
@@ -52,6 +53,8 @@ public:
     void DoneEditAlert();
     // The wizard's own transfer object, for the page download and the URL test.
     QNetworkAccessManager& Inet1() { return oInet1; }
+    // Where the program's popups go, the preview's among them.
+    PopupPlacement& Popups();
     // The plugin as the boxes, check boxes and records hold it now.
     WizardPlugin CurrentPlugin() const;
 

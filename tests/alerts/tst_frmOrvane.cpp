@@ -1,5 +1,6 @@
 #include "AlertFixture.h"
 #include "AlertItemsGrid.h"
+#include "PopupPlacement.h"
 #include "ScreenTwips.h"
 #include "WidgetShots.h"
 #include "frmOrvane.h"
@@ -71,26 +72,28 @@ private:
     QPointer<frmOrvane> Start(std::unique_ptr<frmOrvane> oPopup);
 
     QNetworkAccessManager oTransfer;
+    // The popups of the test go here.
+    PopupPlacement oPlacement;
     QTemporaryDir oFolder;
 };
 
 void tst_frmOrvane::initTestCase()
 {
     QVERIFY(oFolder.isValid());
-    modOrvane::ResetStackBottom();
-    modOrvane::UpdateWorkAreaRight();
+    oPlacement.ResetStackBottom();
+    oPlacement.UpdateWorkAreaRight();
 }
 
 void tst_frmOrvane::cleanup()
 {
-    modOrvane::CloseAllAlertWindows();
+    oPlacement.CloseAll();
     DeleteClosedWindows();
-    QCOMPARE(modOrvane::DisplayedPopups(), 0);
+    QCOMPARE(oPlacement.DisplayedPopups(), 0);
 }
 
 std::unique_ptr<frmOrvane> tst_frmOrvane::NewPopup(const QString& sTitle, int iItems, int iLinesEach)
 {
-    auto oPopup = std::make_unique<frmOrvane>(oTransfer);
+    auto oPopup = std::make_unique<frmOrvane>(oTransfer, oPlacement);
     oPopup->SetTitle(sTitle);
     for (int i = 0; i < iItems; ++i) {
         QStringList cLines;
@@ -112,7 +115,7 @@ QPointer<frmOrvane> tst_frmOrvane::Start(std::unique_ptr<frmOrvane> oPopup)
 
 void tst_frmOrvane::itemsShowInPositionOrder()
 {
-    frmOrvane oPopup(oTransfer);
+    frmOrvane oPopup(oTransfer, oPlacement);
     oPopup.AddItem(QStringLiteral("Third"), QStringLiteral("c"), 2);
     oPopup.AddItem(QString(), QStringLiteral("a\tb\tc"), 0);
     oPopup.AddItem(QStringLiteral("Second"), QStringLiteral("b"), 1);
@@ -223,7 +226,7 @@ void tst_frmOrvane::popupsStackEdgeToEdge()
         QVERIFY(cPopups.last());
         QVERIFY(TickUntilArrived(cPopups.last()) > 0);
     }
-    QCOMPARE(modOrvane::DisplayedPopups(), 3);
+    QCOMPARE(oPlacement.DisplayedPopups(), 3);
 
     QVERIFY(qAbs(BottomEdge(cPopups[0]) - (oWorkArea.y() + oWorkArea.height())) <= 1);
     QVERIFY(qAbs(BottomEdge(cPopups[1]) - cPopups[0]->y()) <= 1);
@@ -258,16 +261,16 @@ void tst_frmOrvane::popupWaitsUntilTheScreenIsFree()
 
     QVERIFY(pWaiting);
     QVERIFY(!pWaiting->isVisible());
-    QCOMPARE(modOrvane::QueuedPopups(), 1);
-    QCOMPARE(modOrvane::DisplayedPopups(), 2);
+    QCOMPARE(oPlacement.QueuedPopups(), 1);
+    QCOMPARE(oPlacement.DisplayedPopups(), 2);
 
     pFirst->goURL();
     QVERIFY(!pWaiting->isVisible());
     pSecond->goURL();
     // The screen is free: it starts again from the bottom of the work area.
     QVERIFY(pWaiting->isVisible());
-    QCOMPARE(modOrvane::QueuedPopups(), 0);
-    QCOMPARE(modOrvane::DisplayedPopups(), 1);
+    QCOMPARE(oPlacement.QueuedPopups(), 0);
+    QCOMPARE(oPlacement.DisplayedPopups(), 1);
     FreezeTicks(pWaiting);
     TickUntilArrived(pWaiting);
     QVERIFY(qAbs(BottomEdge(pWaiting) - (oWorkArea.y() + oWorkArea.height())) <= 1);
@@ -279,7 +282,7 @@ void tst_frmOrvane::firstPopupShowsEvenWhenTallerThanTheScreen()
     QVERIFY(pTall);
     QVERIFY(pTall->height() > QApplication::primaryScreen()->geometry().height());
     QVERIFY(pTall->isVisible());
-    QCOMPARE(modOrvane::QueuedPopups(), 0);
+    QCOMPARE(oPlacement.QueuedPopups(), 0);
     TickUntilArrived(pTall);
     QVERIFY(pTall->y() < 0);
 }
@@ -326,7 +329,7 @@ void tst_frmOrvane::slidesUpAndStaysItsDwell()
     QVERIFY(pPopup->isVisible());
     pPopup->AnimateStep();
     QVERIFY(!pPopup->isVisible());
-    QCOMPARE(modOrvane::DisplayedPopups(), 0);
+    QCOMPARE(oPlacement.DisplayedPopups(), 0);
     DeleteClosedWindows();
     QVERIFY(!pPopup);
 }
@@ -360,7 +363,7 @@ void tst_frmOrvane::leftClickOpensThePageAndCloses()
 
     QCOMPARE(oBrowser.cOpened, sURL.isEmpty() ? QList<QUrl>() : QList<QUrl>({QUrl(sURL)}));
     QVERIFY(!pPopup->isVisible());
-    QCOMPARE(modOrvane::DisplayedPopups(), 0);
+    QCOMPARE(oPlacement.DisplayedPopups(), 0);
     QVERIFY(VisibleStickyWindows().isEmpty());
 }
 
@@ -397,12 +400,12 @@ void tst_frmOrvane::rightClickMakesOneStickyWindow()
     }
     // Counted once, as the popup.
     QCOMPARE(modConfiguration::GetAlertsDisplayed(), lCountBefore + 1);
-    QCOMPARE(modOrvane::DisplayedPopups(), 0);
+    QCOMPARE(oPlacement.DisplayedPopups(), 0);
 }
 
 void tst_frmOrvane::cloneCopiesTheContent()
 {
-    frmOrvane oSource(oTransfer);
+    frmOrvane oSource(oTransfer, oPlacement);
     oSource.iPluginID = 42;
     oSource.TimeMultiplier = 2;
     oSource.DoNotCountAsDisplayedAlert = true;
@@ -435,7 +438,7 @@ void tst_frmOrvane::cloneCopiesTheContent()
 
 void tst_frmOrvane::screenshot()
 {
-    auto oPopup = std::make_unique<frmOrvane>(oTransfer);
+    auto oPopup = std::make_unique<frmOrvane>(oTransfer, oPlacement);
     FillRealisticAlert(*oPopup, oFolder.path());
     QPointer<frmOrvane> pPopup = Start(std::move(oPopup));
     TickUntilArrived(pPopup);

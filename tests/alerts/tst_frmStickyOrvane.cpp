@@ -1,5 +1,6 @@
 #include "AlertFixture.h"
 #include "AlertWindowMaker.h"
+#include "PopupPlacement.h"
 #include "ScreenTwips.h"
 #include "WidgetShots.h"
 #include "frmOrvane.h"
@@ -53,25 +54,27 @@ private:
     QPointer<frmStickyOrvane> Show(const QString& sTitle, int iItems, bool bDoNotCount = false);
 
     QNetworkAccessManager oTransfer;
+    // The popups of the test go here.
+    PopupPlacement oPlacement;
     QTemporaryDir oFolder;
 };
 
 void tst_frmStickyOrvane::initTestCase()
 {
     QVERIFY(oFolder.isValid());
-    modOrvane::ResetStackBottom();
-    modOrvane::UpdateWorkAreaRight();
+    oPlacement.ResetStackBottom();
+    oPlacement.UpdateWorkAreaRight();
 }
 
 void tst_frmStickyOrvane::cleanup()
 {
-    modOrvane::CloseAllAlertWindows();
+    oPlacement.CloseAll();
     DeleteClosedWindows();
 }
 
 QPointer<frmStickyOrvane> tst_frmStickyOrvane::Show(const QString& sTitle, int iItems, bool bDoNotCount)
 {
-    auto* pWindow = new frmStickyOrvane(oTransfer);
+    auto* pWindow = new frmStickyOrvane(oTransfer, oPlacement);
     pWindow->SetTitle(sTitle);
     pWindow->SetLastUpdate(QDateTime(QDate(2026, 12, 13), QTime(8, 5, 9)));
     for (int i = 0; i < iItems; ++i)
@@ -134,7 +137,7 @@ void tst_frmStickyOrvane::tallWindowIsCutToTheScreen()
 
 void tst_frmStickyOrvane::everyLineBreakShows()
 {
-    frmStickyOrvane oWindow(oTransfer);
+    frmStickyOrvane oWindow(oTransfer, oPlacement);
     oWindow.AddItem(QStringLiteral("Lines"), QStringLiteral("cr\rlf\nboth\r\nend\ttab"), 0);
     QCOMPARE(oWindow.Items().first().sText, QStringLiteral("cr\r\nlf\r\nboth\r\nendtab"));
 
@@ -155,7 +158,7 @@ void tst_frmStickyOrvane::newerAlertMovesIntoTheOpenWindow()
     const QSize oSize = pOpen->size();
     const qint32 lCount = modConfiguration::GetAlertsDisplayed();
 
-    frmStickyOrvane oNewer(oTransfer);
+    frmStickyOrvane oNewer(oTransfer, oPlacement);
     oNewer.SetTitle(QStringLiteral("Newer title"));
     oNewer.SetGoURL(QStringLiteral("https://weather.example/newer"));
     oNewer.AddItem(QStringLiteral("Wind"), QStringLiteral("calm"), 5);
@@ -226,7 +229,7 @@ void tst_frmStickyOrvane::clicksAndEscape()
 
 void tst_frmStickyOrvane::makerGivesEachKind()
 {
-    AlertWindowMaker oMaker(oTransfer);
+    AlertWindowMaker oMaker(oTransfer, oPlacement);
     for (const bool bSticky : {false, true}) {
         const std::unique_ptr<AlertWindow> oWindow = oMaker.CreateAlertWindow(bSticky);
         auto* pWindow = dynamic_cast<AlertWindowBase*>(oWindow.get());
@@ -239,7 +242,7 @@ void tst_frmStickyOrvane::makerGivesEachKind()
 
 void tst_frmStickyOrvane::screenshot()
 {
-    auto* pWindow = new frmStickyOrvane(oTransfer);
+    auto* pWindow = new frmStickyOrvane(oTransfer, oPlacement);
     FillRealisticAlert(*pWindow, oFolder.path());
     QPointer<frmStickyOrvane> pShown = pWindow;
     pWindow->animate(0, true);

@@ -1,4 +1,5 @@
 #include "AlertFixture.h"
+#include "PopupPlacement.h"
 #include "ScopedSettings.h"
 #include "TrayCommands.h"
 #include "WidgetShots.h"
@@ -134,12 +135,14 @@ private:
     std::optional<ScopedSettings> oSettings;
     std::unique_ptr<frmTray> pTray;
     QNetworkAccessManager oTransfer;
+    // The popups of the test go here.
+    PopupPlacement oPlacement;
 };
 
 void tst_frmTray::initTestCase()
 {
-    modOrvane::ResetStackBottom();
-    modOrvane::UpdateWorkAreaRight();
+    oPlacement.ResetStackBottom();
+    oPlacement.UpdateWorkAreaRight();
 }
 
 void tst_frmTray::init()
@@ -159,7 +162,7 @@ void tst_frmTray::cleanup()
 {
     pTray.reset();
     oSettings.reset();
-    modOrvane::CloseAllAlertWindows();
+    oPlacement.CloseAll();
     DeleteClosedWindows();
 }
 
@@ -167,9 +170,9 @@ void tst_frmTray::Record(const QString& sTitle, const QString& sURL, bool bStick
 {
     std::unique_ptr<AlertWindowBase> oAlert;
     if (bSticky)
-        oAlert = std::make_unique<frmStickyOrvane>(oTransfer);
+        oAlert = std::make_unique<frmStickyOrvane>(oTransfer, oPlacement);
     else
-        oAlert = std::make_unique<frmOrvane>(oTransfer);
+        oAlert = std::make_unique<frmOrvane>(oTransfer, oPlacement);
     oAlert->SetTitle(sTitle);
     oAlert->SetGoURL(sURL);
     oAlert->SetLastUpdate(QDateTime(QDate(2026, 12, 13), QTime(8, 5, 9)));

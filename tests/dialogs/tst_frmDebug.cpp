@@ -1,5 +1,6 @@
 #include "DebugLog.h"
 #include "MessageBoxDriver.h"
+#include "PopupPlacement.h"
 #include "ScreenTwips.h"
 #include "TestIdleSources.h"
 #include "WidgetShots.h"
@@ -70,6 +71,8 @@ private:
     std::unique_ptr<modIdle> oIdle;
     bool bEnding = false;
     QNetworkAccessManager oTransfer;
+    // The popups of the test go here.
+    PopupPlacement oPlacement;
 };
 
 void tst_frmDebug::init()
@@ -155,13 +158,13 @@ void tst_frmDebug::countsOpenWindows()
     QVERIFY(iBefore >= 1);
     QCOMPARE(Value(pWindow, "lblAnimatedNotifications"), QStringLiteral("0"));
 
-    auto* pPopup = new frmOrvane(oTransfer);
+    auto* pPopup = new frmOrvane(oTransfer, oPlacement);
     pPopup->show();
     for (int i = 0; i < 2; ++i)
-        (new frmStickyOrvane(oTransfer))->show();
+        (new frmStickyOrvane(oTransfer, oPlacement))->show();
     // A hidden copy, as the tray history keeps them, is loaded but shows
     // no notification.
-    new frmOrvane(oTransfer);
+    new frmOrvane(oTransfer, oPlacement);
     // A menu is no window of its own.
     auto* pMenuOwner = new QWidget;
     pMenuOwner->setWindowFlag(Qt::Popup);
@@ -330,7 +333,7 @@ void tst_frmDebug::resizingFollowsTheWindow()
 void tst_frmDebug::listOfOpenWindows()
 {
     const QPointer<frmDebug> pWindow = Open();
-    auto* pSticky = new frmStickyOrvane(oTransfer);
+    auto* pSticky = new frmStickyOrvane(oTransfer, oPlacement);
     pSticky->setWindowTitle(QStringLiteral("Weather"));
 
     const QString sList = frmDebug::ListOpenWindows();

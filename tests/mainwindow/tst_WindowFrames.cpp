@@ -2,6 +2,7 @@
 // offer only the boxes each window is meant to have.
 
 #include "LibraryFixture.h"
+#include "PopupPlacement.h"
 #include "QuestionsFormMaker.h"
 #include "frmActivatePlugin.h"
 #include "frmInput.h"
@@ -131,6 +132,7 @@ void tst_WindowFrames::fixedWindowsOfferOnlyTheirBoxes()
     QPointer<QWidget> pWindow;
     std::unique_ptr<clsPlugin> oPlugin;
     QuestionsFormMaker oForms(f->oEngine.oTransfer);
+    PopupPlacement oPopups;
     if (sWindow == u"activation") {
         auto* pDialog =
             new frmActivatePlugin([](const QString&, bool, bool, const QString&, bool) {}, &oOwner);
@@ -156,7 +158,7 @@ void tst_WindowFrames::fixedWindowsOfferOnlyTheirBoxes()
         pDialog->Show();
         pWindow = pDialog;
     } else {
-        auto* pSticky = new frmStickyOrvane(f->oEngine.oTransfer);
+        auto* pSticky = new frmStickyOrvane(f->oEngine.oTransfer, oPopups);
         pSticky->SetTitle(QStringLiteral("Acme - Weather"));
         pSticky->AddItem(QStringLiteral("Rain"), QStringLiteral("Heavy"), 0);
         pSticky->animate(1, true);

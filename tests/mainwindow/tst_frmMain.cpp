@@ -149,8 +149,8 @@ void tst_frmMain::init()
 
 void tst_frmMain::cleanup()
 {
+    // The program's alert windows go with it.
     oParts.reset();
-    modOrvane::CloseAllAlertWindows();
     const auto cWindows = QApplication::topLevelWidgets();
     for (QWidget* pWindow : cWindows) {
         if (qobject_cast<frmActivatePlugin*>(pWindow))
@@ -438,7 +438,7 @@ void tst_frmMain::escapeAndCloseBoxHide()
 
 void tst_frmMain::statisticsPopupIsNotCounted()
 {
-    modOrvane::ResetStackBottom();
+    oParts->Alerts().Placement().ResetStackBottom();
     const qint32 lCount = modConfiguration::GetAlertsDisplayed();
     for (int iTime = 0; iTime < 2; ++iTime) {
         Main()->WelcomeToOrvane(true);
@@ -458,7 +458,7 @@ void tst_frmMain::statisticsPopupIsNotCounted()
         QCOMPARE(cItems.at(1).sText, QString::number(lCount));
         QVERIFY(pPopup->GetGoURL().contains(QStringLiteral("app_version=")));
         QVERIFY(!pPopup->LogoPicture().isNull());
-        modOrvane::CloseAllAlertWindows();
+        oParts->Alerts().CloseAll();
     }
     QCOMPARE(modConfiguration::GetAlertsDisplayed(), lCount);
 }
@@ -599,8 +599,8 @@ void tst_frmMain::valueHistoryOfEitherPlugin()
 
 void tst_frmMain::secondStickyAlertMovesIntoTheOpenWindow()
 {
-    modOrvane::UpdateWorkAreaRight();
-    AlertWindowMaker oMaker(oParts->Context().oTransfer);
+    oParts->Alerts().Placement().UpdateWorkAreaRight();
+    AlertWindowMaker& oMaker = oParts->Alerts().Maker();
     const auto makeAlert = [&](const QString& sValue) {
         std::unique_ptr<AlertWindow> oWindow = oMaker.CreateAlertWindow(true);
         oWindow->iPluginID = 7;
@@ -608,10 +608,10 @@ void tst_frmMain::secondStickyAlertMovesIntoTheOpenWindow()
         oWindow->AddItem(QStringLiteral("Bid"), sValue, 0);
         return oWindow;
     };
-    oParts->PresentAlert(makeAlert(QStringLiteral("10")));
+    oParts->Alerts().PresentAlert(makeAlert(QStringLiteral("10")));
     frmStickyOrvane* pOpen = modOrvane::FindVisibleStickyWindow(7);
     QVERIFY(pOpen);
-    oParts->PresentAlert(makeAlert(QStringLiteral("12")));
+    oParts->Alerts().PresentAlert(makeAlert(QStringLiteral("12")));
 
     int iVisible = 0;
     const auto cWindows = QApplication::topLevelWidgets();
@@ -763,7 +763,7 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     QToolTip::hideText();
 
     // Nothing more while it stays broken.
-    modOrvane::CloseAllAlertWindows();
+    oParts->Alerts().CloseAll();
     dNow = dNow.addSecs(20 * 60);
     oParts->Scheduler().Update(true, 0);
     int iOpen = 0;

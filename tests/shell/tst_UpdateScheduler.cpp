@@ -1,3 +1,4 @@
+#include "AlertSink.h"
 #include "DebugLog.h"
 #include "EngineFixture.h"
 #include "HistoryRecorder.h"
@@ -103,7 +104,7 @@ public:
 
 // The main window's and the tray's side, recorded: what the scheduler asks
 // of the program, and what its signals tell the windows.
-class RecordingView : public SchedulerView {
+class RecordingView : public SchedulerView, public AlertSink {
 public:
     void Follow(UpdateScheduler& oScheduler)
     {
@@ -195,7 +196,7 @@ struct SchedulerFixture {
         return oSource;
     }()};
     PluginLibrary oLibrary{f.oContext, oTree, oHost};
-    UpdateScheduler oScheduler{oLibrary, oTree, oView, oIdle};
+    UpdateScheduler oScheduler{oLibrary, oTree, oView, oView, oIdle};
 
     SchedulerFixture()
     {

@@ -6,6 +6,7 @@
 
 #include "LibraryFixture.h"
 #include "LibraryWizardHost.h"
+#include "PopupPlacement.h"
 #include "frmWizard.h"
 #include "modIdle.h"
 
@@ -16,7 +17,8 @@
 
 struct WizardFixture {
     LibraryFixture oLibrary;
-    LibraryWizardHost oHost{oLibrary.oLibrary, nullptr};
+    PopupPlacement oPopups;
+    LibraryWizardHost oHost{oLibrary.oLibrary, oPopups, nullptr};
 };
 
 template <class T> T* Part(const QWidget* pWindow, const char* sName)

@@ -97,7 +97,7 @@ void tst_ItemEditorEndToEnd::initTestCase()
 
 void tst_ItemEditorEndToEnd::cleanup()
 {
-    modOrvane::CloseAllAlertWindows();
+    // The program's alert windows went with it.
     CloseEveryWindow();
 }
 
@@ -163,7 +163,7 @@ void tst_ItemEditorEndToEnd::markedTextIsWhatTheAlertShows()
 
     ProgramAssembly oParts(std::make_unique<UnknownIdle>());
     oParts.Load();
-    LibraryWizardHost oHost(oParts.Library(), &oParts.MainWindow());
+    LibraryWizardHost oHost(oParts.Library(), oParts.Alerts().Placement(), &oParts.MainWindow());
     QPointer<frmWizard> pWizard = frmWizard::Open(oHost);
     QVERIFY(QTest::qWaitForWindowExposed(pWizard));
     MakeActive(pWizard);

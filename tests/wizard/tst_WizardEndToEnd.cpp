@@ -51,7 +51,7 @@ void tst_WizardEndToEnd::initTestCase()
 
 void tst_WizardEndToEnd::cleanup()
 {
-    modOrvane::CloseAllAlertWindows();
+    // The program's alert windows went with it.
     CloseEveryWindow();
 }
 
@@ -66,7 +66,7 @@ void tst_WizardEndToEnd::wizardPluginRunsInTheScheduler()
 
     ProgramAssembly oParts(std::make_unique<UnknownIdle>());
     oParts.Load();
-    LibraryWizardHost oHost(oParts.Library(), &oParts.MainWindow());
+    LibraryWizardHost oHost(oParts.Library(), oParts.Alerts().Placement(), &oParts.MainWindow());
     QPointer<frmWizard> pWizard = frmWizard::Open(oHost);
     QVERIFY(QTest::qWaitForWindowExposed(pWizard));
     MakeActive(pWizard);

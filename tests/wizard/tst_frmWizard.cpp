@@ -857,9 +857,11 @@ void tst_frmWizard::failuresWhileSaving()
     // activated or published.
     class RefusingHost : public WizardHost {
     public:
+        PopupPlacement& Popups() override { return oPopups; }
         bool LoadPlugin(const QString&, bool) override { return false; }
         void OpenActivatePluginDialog(const QString&, bool, bool) override { bOpened = true; }
         bool bOpened = false;
+        PopupPlacement oPopups;
     } oRefusing;
     pWizard->close();
     LetClosedWindowsGo();

@@ -1,0 +1,65 @@
+#pragma once
+
+// What becomes of an alert once a plugin, or the program itself, has filled
+// its window: it goes into the history while the history is kept, it is
+// shown (a popup starts and stacks, a sticky window starts or moves into the
+// plugin's sticky window that is open already), and every alert channel
+// hears of it. The presenter keeps the popups' placement and makes the alert
+// windows, so that each window it is handed is one it knows.
+//
+// Further ways of telling the user plug in here: each is an AlertChannel,
+// and a gate decides, alert by alert, whether the screen and each channel get
+// it (quiet hours). The history records every alert either way.
+
+#include "AlertChannel.h"
+#include "AlertSink.h"
+#include "AlertWindowMaker.h"
+#include "PopupPlacement.h"
+
+#include <QList>
+#include <functional>
+
+class AlertHistory;
+class AlertWindowBase;
+
+class AlertPresenter : public AlertSink {
+public:
+    // Whether an alert goes to the screen (pChannel null) or to a channel.
+    using Gate = std::function<bool(const AlertNotice& oNotice, const AlertChannel* pChannel)>;
+
+    // The windows download their logos through oTransfer.
+    explicit AlertPresenter(QNetworkAccessManager& oTransfer);
+
+    // The engine's alert window factory: what it makes comes back here.
+    AlertWindowMaker& Maker() { return oMaker; }
+    PopupPlacement& Placement() { return oPlacement; }
+
+    // The history the alerts go into (the tray's); none is kept without one.
+    void SetHistory(AlertHistory* pNewHistory) { pHistory = pNewHistory; }
+    // oChannel hears of every alert presented from now on until it is
+    // removed; it is not owned here.
+    void AddChannel(AlertChannel& oChannel);
+    void RemoveChannel(const AlertChannel& oChannel);
+    // Without a gate every alert goes everywhere.
+    void SetGate(Gate fnNewGate) { fnGate = std::move(fnNewGate); }
+
+    // AlertSink. A window that did not come from Maker() is closed unseen.
+    void PresentAlert(std::unique_ptr<AlertWindow> oWindow) override;
+
+    // At exit: every alert window that belongs to itself goes.
+    void CloseAll() { oPlacement.CloseAll(); }
+
+    // What a channel is told of an alert window.
+    static AlertNotice NoticeOf(const AlertWindowBase& oWindow);
+
+private:
+    bool Allows(const AlertNotice& oNotice, const AlertChannel* pChannel) const;
+    void Record(const AlertWindowBase& oAlert);
+    void ShowOnScreen(std::unique_ptr<AlertWindowBase> oAlert);
+
+    PopupPlacement oPlacement;
+    AlertWindowMaker oMaker;
+    AlertHistory* pHistory = nullptr;
+    QList<AlertChannel*> cChannels;
+    Gate fnGate;
+};

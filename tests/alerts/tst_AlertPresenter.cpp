@@ -1,0 +1,187 @@
+// What becomes of an alert handed to the presenter: the tray's history, the
+// screen, and the alert channels, each as the gate lets it.
+
+#include "AlertFixture.h"
+#include "AlertPresenter.h"
+#include "AlertRecord.h"
+#include "AlertWindowBase.h"
+#include "ScopedSettings.h"
+#include "TrayCommands.h"
+#include "frmOrvane.h"
+#include "frmStickyOrvane.h"
+#include "frmTray.h"
+
+#include <QApplication>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <optional>
+
+namespace {
+
+class NoCommands : public TrayCommands {
+public:
+    QList<PluginEntry> ActivePluginEntries() const override { return {}; }
+    void GoHomePage() override {}
+    void GoFindMorePlugins() override {}
+    void OpenGoURL(qint16) override {}
+    void RunPlugins(qint16) override {}
+    void OpenMainWindow() override {}
+    void ExitProgram() override {}
+};
+
+// A way of telling the user that keeps what it was told.
+class RecordingChannel : public AlertChannel {
+public:
+    void Deliver(const AlertNotice& oNotice) override { cNotices.append(oNotice); }
+    QList<AlertNotice> cNotices;
+};
+
+QStringList VisibleAlertTitles()
+{
+    QStringList cTitles;
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (const QWidget* pWindow : cWindows) {
+        if (const auto* pAlert = qobject_cast<const AlertWindowBase*>(pWindow); pAlert && pAlert->isVisible())
+            cTitles << pAlert->GetTitle();
+    }
+    cTitles.sort();
+    return cTitles;
+}
+
+} // namespace
+
+class tst_AlertPresenter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void recordedShownAndPassedOn();
+    void onlyItsOwnWindowsArePresented();
+    void gateDecidesForTheScreenAndEachChannel();
+
+private:
+    std::unique_ptr<AlertWindow> Alert(const QString& sTitle, bool bSticky, qint16 iPluginID = 5);
+
+    QNetworkAccessManager oTransfer;
+    std::optional<ScopedSettings> oSettings;
+    NoCommands oCommands;
+    std::unique_ptr<frmTray> pTray;
+    std::unique_ptr<AlertPresenter> pPresenter;
+    RecordingChannel oFirst;
+    RecordingChannel oSecond;
+};
+
+void tst_AlertPresenter::init()
+{
+    oSettings.emplace();
+    pTray = std::make_unique<frmTray>(oCommands);
+    pTray->CreateHistory();
+    pPresenter = std::make_unique<AlertPresenter>(oTransfer);
+    pPresenter->SetHistory(pTray.get());
+    oFirst.cNotices.clear();
+    oSecond.cNotices.clear();
+}
+
+void tst_AlertPresenter::cleanup()
+{
+    pPresenter.reset();
+    pTray.reset();
+    DeleteClosedWindows();
+    oSettings.reset();
+}
+
+std::unique_ptr<AlertWindow> tst_AlertPresenter::Alert(const QString& sTitle, bool bSticky, qint16 iPluginID)
+{
+    std::unique_ptr<AlertWindow> oWindow = pPresenter->Maker().CreateAlertWindow(bSticky);
+    oWindow->iPluginID = iPluginID;
+    oWindow->SetTitle(sTitle);
+    oWindow->AddItem(QStringLiteral("Price"), QStringLiteral("12"), 0);
+    oWindow->SetGoURL(QStringLiteral("https://example.org/") + sTitle);
+    return oWindow;
+}
+
+void tst_AlertPresenter::recordedShownAndPassedOn()
+{
+    pPresenter->AddChannel(oFirst);
+    pPresenter->PresentAlert(Alert(QStringLiteral("Shop"), false));
+
+    QCOMPARE(VisibleAlertTitles(), QStringList{QStringLiteral("Shop")});
+    const AlertWindowBase* pCopy = pTray->HistoryAlert(0);
+    QVERIFY(pCopy && !pCopy->isVisible());
+    QCOMPARE(pCopy->GetTitle(), QStringLiteral("Shop"));
+    QCOMPARE(oFirst.cNotices.size(), 1);
+    const AlertNotice& oNotice = oFirst.cNotices.first();
+    QCOMPARE(oNotice.iPluginID, qint16(5));
+    QCOMPARE(oNotice.sTitle, QStringLiteral("Shop"));
+    QCOMPARE(oNotice.sGoURL, QStringLiteral("https://example.org/Shop"));
+    QCOMPARE(oNotice.cItems.size(), 1);
+    QCOMPARE(oNotice.cItems.first().sText, QStringLiteral("12"));
+    QVERIFY(!oNotice.bSticky);
+    QVERIFY(oNotice.bCounted);
+
+    // A second alert of a plugin whose sticky window is open moves into it;
+    // it is recorded and told all the same. A removed channel hears nothing.
+    pPresenter->PresentAlert(Alert(QStringLiteral("Auction"), true, 7));
+    pPresenter->RemoveChannel(oFirst);
+    pPresenter->AddChannel(oSecond);
+    pPresenter->PresentAlert(Alert(QStringLiteral("Auction"), true, 7));
+    QCOMPARE(VisibleAlertTitles(), (QStringList{QStringLiteral("Auction"), QStringLiteral("Shop")}));
+    QCOMPARE(pTray->HistoryAlert(1)->GetTitle(), QStringLiteral("Auction"));
+    QCOMPARE(oFirst.cNotices.size(), 2);
+    QCOMPARE(oSecond.cNotices.size(), 1);
+    QVERIFY(oSecond.cNotices.first().bSticky);
+
+    // History tracking off: shown and told, not recorded.
+    pTray->SetHistoryTrack(false);
+    pPresenter->PresentAlert(Alert(QStringLiteral("News"), false));
+    QVERIFY(VisibleAlertTitles().contains(QStringLiteral("News")));
+    QCOMPARE(pTray->HistoryAlert(0)->GetTitle(), QStringLiteral("Auction"));
+    QCOMPARE(oSecond.cNotices.size(), 2);
+}
+
+// A window the presenter did not make (another program's placement, a
+// record of the engine's) is put away, not shown, recorded or told.
+void tst_AlertPresenter::onlyItsOwnWindowsArePresented()
+{
+    pPresenter->AddChannel(oFirst);
+    PopupPlacement oElsewhere;
+    AlertWindowMaker oOtherMaker(oTransfer, oElsewhere);
+    std::unique_ptr<AlertWindow> oStranger = oOtherMaker.CreateAlertWindow(false);
+    oStranger->SetTitle(QStringLiteral("Stranger"));
+    pPresenter->PresentAlert(std::move(oStranger));
+    pPresenter->PresentAlert(std::make_unique<AlertRecord>(oTransfer, false));
+    pPresenter->PresentAlert(Alert(QStringLiteral("Own"), false));
+
+    QCOMPARE(VisibleAlertTitles(), QStringList{QStringLiteral("Own")});
+    QCOMPARE(oFirst.cNotices.size(), 1);
+    QCOMPARE(pTray->HistoryAlert(1), nullptr);
+}
+
+void tst_AlertPresenter::gateDecidesForTheScreenAndEachChannel()
+{
+    pPresenter->AddChannel(oFirst);
+    pPresenter->AddChannel(oSecond);
+    // Quiet: nothing on the screen, and only the second channel for sticky ones.
+    pPresenter->SetGate([this](const AlertNotice& oNotice, const AlertChannel* pChannel) {
+        return pChannel == &oSecond && oNotice.bSticky;
+    });
+    pPresenter->PresentAlert(Alert(QStringLiteral("Quiet popup"), false));
+    pPresenter->PresentAlert(Alert(QStringLiteral("Quiet sticky"), true));
+    QVERIFY(VisibleAlertTitles().isEmpty());
+    QCOMPARE(pTray->HistoryAlert(0)->GetTitle(), QStringLiteral("Quiet sticky"));
+    QCOMPARE(pTray->HistoryAlert(1)->GetTitle(), QStringLiteral("Quiet popup"));
+    QVERIFY(oFirst.cNotices.isEmpty());
+    QCOMPARE(oSecond.cNotices.size(), 1);
+    QCOMPARE(oSecond.cNotices.first().sTitle, QStringLiteral("Quiet sticky"));
+
+    pPresenter->SetGate({});
+    pPresenter->PresentAlert(Alert(QStringLiteral("Loud"), false));
+    QCOMPARE(VisibleAlertTitles(), QStringList{QStringLiteral("Loud")});
+    QCOMPARE(oFirst.cNotices.size(), 1);
+    QCOMPARE(oSecond.cNotices.size(), 2);
+}
+
+QTEST_MAIN(tst_AlertPresenter)
+#include "tst_AlertPresenter.moc"
