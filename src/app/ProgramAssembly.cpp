@@ -15,7 +15,8 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
 {
     PluginTreeWidget& oTree = *oMain->Tree();
     oLibrary = std::make_unique<PluginLibrary>(oContext, oTree, *this);
-    oScheduler = std::make_unique<UpdateScheduler>(*oLibrary, oTree, *this, oAlerts, oIdle);
+    oHealth = std::make_unique<HealthMonitor>(*oLibrary, oTree, oAlerts);
+    oScheduler = std::make_unique<UpdateScheduler>(*oLibrary, oTree, *this, oAlerts, *oHealth, oIdle);
     oContext.pObserver = oScheduler.get();
     oCommands = std::make_unique<MainWindowCommands>(*oLibrary, *oScheduler, oAlerts.Maker(), *oMain);
     oMain->Attach(*oCommands);
@@ -24,10 +25,13 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
     connect(oScheduler.get(), &UpdateScheduler::statusTextChanged, pMain, &frmMain::SetStatusText);
     connect(oScheduler.get(), &UpdateScheduler::statusChanged, pMain, &frmMain::ShowStatus);
     connect(oScheduler.get(), &UpdateScheduler::updateStyleChanged, pMain, &frmMain::ShowUpdateStyle);
+    connect(oHealth.get(), &HealthMonitor::brokenCountChanged, pMain, &frmMain::ShowBrokenPlugins);
     RecordState();
 
     // Each part takes from the settings what concerns it.
     modConfiguration::SettingsNotifier* pSettings = &modConfiguration::Notifier();
+    connect(pSettings, &modConfiguration::SettingsNotifier::changed, oHealth.get(),
+            &HealthMonitor::ApplySettings);
     connect(pSettings, &modConfiguration::SettingsNotifier::changed, oScheduler.get(),
             &UpdateScheduler::ApplySettings);
     connect(pSettings, &modConfiguration::SettingsNotifier::changed, this,
@@ -47,6 +51,7 @@ ProgramAssembly::~ProgramAssembly()
     oContext.pObserver = nullptr;
     oCommands.reset();
     oScheduler.reset();
+    oHealth.reset();
     oLibrary.reset();
     oMain.reset();
 }
@@ -182,9 +187,4 @@ void ProgramAssembly::PresentQuestions(QuestionsForm* pForm)
         return;
     pForm->Initialize();
     pForm->Show();
-}
-
-void ProgramAssembly::ShowBrokenPlugins(int iCount)
-{
-    oMain->ShowBrokenPlugins(iCount);
 }

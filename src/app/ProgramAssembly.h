@@ -4,13 +4,15 @@
 // wires them to the windows. It owns the transfer object, the makers of the
 // alert windows and of the questions dialogs, the engine context, the idle
 // monitor, the plugin library, the update scheduler with its 15-second timer,
-// the main window and its commands. Below app/ every class gets these from
+// the health monitor beside it, the main window and its commands. Below app/
+// every class gets these from
 // here, by reference or through the interfaces and signals connected here.
 // The alert presenter, with the popups' placement and the alert window maker,
 // is one of the parts.
 
 #include "AlertPresenter.h"
 #include "EngineContext.h"
+#include "HealthMonitor.h"
 #include "PluginLibrary.h"
 #include "QuestionsFormMaker.h"
 #include "UpdateScheduler.h"
@@ -51,6 +53,7 @@ public:
     MainWindowCommands& Commands() { return *oCommands; }
     PluginLibrary& Library() { return *oLibrary; }
     UpdateScheduler& Scheduler() { return *oScheduler; }
+    HealthMonitor& Health() { return *oHealth; }
     EngineContext& Context() { return oContext; }
     AlertPresenter& Alerts() { return oAlerts; }
     modIdle& Idle() { return oIdle; }
@@ -67,7 +70,6 @@ public:
     void ProcessEvents() override;
     void TickLayout() override;
     void PresentQuestions(QuestionsForm* pForm) override;
-    void ShowBrokenPlugins(int iCount) override;
 
 signals:
     // The active plugins changed: the tray's menu lists them.
@@ -89,6 +91,7 @@ private:
     QTimer tmrUpdate;
     std::unique_ptr<frmMain> oMain;
     std::unique_ptr<PluginLibrary> oLibrary;
+    std::unique_ptr<HealthMonitor> oHealth;
     std::unique_ptr<UpdateScheduler> oScheduler;
     std::unique_ptr<MainWindowCommands> oCommands;
     frmTray* pTray = nullptr;

@@ -84,8 +84,7 @@ void MainWindowCommands::CheckHealth(qint16 iPluginID)
     const clsPlugin* pPlugin = oLibrary.GetPluginByID(iPluginID);
     if (!pPlugin)
         return;
-    ShowPluginHealth(pPlugin->GetTitle(), oLibrary.Health().Find(PluginHealth::KeyOf(pPlugin->GetFilename())),
-                     &oOwner);
+    ShowPluginHealth(pPlugin->GetTitle(), oLibrary.Health().Find(PluginHealth::KeyOf(*pPlugin)), &oOwner);
 }
 
 void MainWindowCommands::SetMyStatus(bool bHere)

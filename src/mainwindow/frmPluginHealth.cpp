@@ -1,5 +1,6 @@
 #include "frmPluginHealth.h"
 
+#include "HealthMonitor.h"
 #include "ScreenTwips.h"
 #include "modXPTheme.h"
 
@@ -46,7 +47,7 @@ frmPluginHealth::frmPluginHealth(const QString& sTitle, const PluginHealthRecord
     lblState->setWordWrap(true);
     PlaceToMargin(lblState, 480, 2 * kLineHeight);
 
-    const QString sLastGood = pRecord ? PluginHealth::LastWorkedText(*pRecord) : QString();
+    const QString sLastGood = pRecord ? HealthMonitor::LastWorkedText(*pRecord) : QString();
     lblLastGood = new QLabel(sLastGood, this);
     lblLastGood->setObjectName(QStringLiteral("lblLastGood"));
     lblLastGood->setTextFormat(Qt::PlainText);
@@ -67,7 +68,7 @@ frmPluginHealth::frmPluginHealth(const QString& sTitle, const PluginHealthRecord
     if (pRecord) {
         for (auto it = pRecord->cRecent.crbegin(); it != pRecord->cRecent.crend(); ++it)
             lstRecent->addTopLevelItem(new QTreeWidgetItem(
-                QStringList{PluginHealth::MomentText(it->dWhen), PluginHealth::OutcomeText(it->eOutcome)}));
+                QStringList{HealthMonitor::MomentText(it->dWhen), HealthMonitor::OutcomeText(it->eOutcome)}));
     }
     lstRecent->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
@@ -85,11 +86,11 @@ QString frmPluginHealth::StateText(const PluginHealthRecord* pRecord)
     if (!pRecord || pRecord->cRecent.isEmpty())
         return QStringLiteral("Not checked yet.");
     if (pRecord->bBroken)
-        return u"Not working: " + PluginHealth::CauseText(pRecord->eCause) + u" since " +
-               PluginHealth::MomentText(pRecord->dBadSince) + u'.';
+        return u"Not working: " + HealthMonitor::CauseText(pRecord->eCause) + u" since " +
+               HealthMonitor::MomentText(pRecord->dBadSince) + u'.';
     if (pRecord->iBadInARow > 0)
         return QStringLiteral("%1 failed check(s) in a row: ").arg(pRecord->iBadInARow) +
-               PluginHealth::CauseText(pRecord->eCause) + u'.';
+               HealthMonitor::CauseText(pRecord->eCause) + u'.';
     return QStringLiteral("Works.");
 }
 

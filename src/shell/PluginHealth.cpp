@@ -1,6 +1,7 @@
 #include "PluginHealth.h"
 
 #include "DebugLog.h"
+#include "clsPlugin.h"
 #include "modConfiguration.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -74,10 +74,14 @@ PluginHealthRecord FromJson(const QJsonObject& oJson)
 
 } // namespace
 
+HealthRules HealthRules::From(const modConfiguration::Settings& oSettings)
+{
+    return {oSettings.HealthEnabled, oSettings.HealthBadChecks, oSettings.HealthMinutes};
+}
+
 HealthRules HealthRules::FromSettings()
 {
-    const modConfiguration::Settings& settings = modConfiguration::Current();
-    return {settings.HealthEnabled, settings.HealthBadChecks, settings.HealthMinutes};
+    return From(modConfiguration::Current());
 }
 
 void PluginHealth::Load(const QString& sNewFile)
@@ -176,6 +180,11 @@ bool PluginHealth::SaveIfDue(const QDateTime& dNow)
 QString PluginHealth::KeyOf(const QString& sPluginFile)
 {
     return QFileInfo(sPluginFile).fileName();
+}
+
+QString PluginHealth::KeyOf(const clsPlugin& oPlugin)
+{
+    return KeyOf(oPlugin.GetFilename());
 }
 
 bool PluginHealth::IsBad(CycleOutcome eOutcome)
@@ -296,65 +305,4 @@ void PluginHealth::MarkAnnounced(const QString& sKey)
     it->bAnnouncedBroken = it->bBroken;
     bDirty = true;
     bStateChanged = true;
-}
-
-QString PluginHealth::OutcomeText(CycleOutcome eOutcome)
-{
-    switch (eOutcome) {
-    case CycleOutcome::Ok:
-        return QStringLiteral("Works");
-    case CycleOutcome::Unreachable:
-        return QStringLiteral("Site unreachable");
-    case CycleOutcome::Failed:
-        return QStringLiteral("Download failed");
-    case CycleOutcome::NotFound:
-        return QStringLiteral("No item found on the page");
-    case CycleOutcome::SomeNotFound:
-        return QStringLiteral("Some items not found");
-    case CycleOutcome::NotRun:
-        break;
-    }
-    return {};
-}
-
-QString PluginHealth::CauseText(CycleOutcome eOutcome)
-{
-    switch (eOutcome) {
-    case CycleOutcome::Unreachable:
-        return QStringLiteral("the site cannot be reached");
-    case CycleOutcome::Failed:
-        return QStringLiteral("the page cannot be downloaded");
-    case CycleOutcome::NotFound:
-        return QStringLiteral("its items are no longer on the page");
-    default:
-        return QStringLiteral("it does not work");
-    }
-}
-
-QString PluginHealth::MomentText(const QDateTime& dMoment)
-{
-    return QLocale::system().toString(dMoment, QLocale::ShortFormat);
-}
-
-QString PluginHealth::BrokenMessage(const QString& sTitle, const PluginHealthRecord& oRecord)
-{
-    return sTitle + u" stopped working: " + CauseText(oRecord.eCause) + u" since " +
-           MomentText(oRecord.dBadSince);
-}
-
-QString PluginHealth::RecoveredMessage(const QString& sTitle)
-{
-    return sTitle + u" works again";
-}
-
-QString PluginHealth::LastWorkedText(const PluginHealthRecord& oRecord)
-{
-    return oRecord.dLastGood.isValid() ? u"Last worked: " + MomentText(oRecord.dLastGood)
-                                       : QStringLiteral("It has not worked since it was activated.");
-}
-
-QString PluginHealth::ToolTip(const PluginHealthRecord& oRecord)
-{
-    return u"Not working: " + CauseText(oRecord.eCause) + u" since " + MomentText(oRecord.dBadSince) + u'\n' +
-           LastWorkedText(oRecord);
 }

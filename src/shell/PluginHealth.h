@@ -7,6 +7,7 @@
 //
 // Kept in a small file of its own beside the settings, keyed by the name of
 // the plugin's file in the active folder; the plugin files stay as they are.
+// What the user sees and reads of it is the HealthMonitor's.
 
 #include "CycleOutcome.h"
 #include "modConfiguration.h"
@@ -17,11 +18,14 @@
 #include <QString>
 #include <QStringList>
 
+class clsPlugin;
+
 struct HealthRules {
     bool bEnabled = true;
     int iBadChecks = modConfiguration::Setting::HealthBadChecks.lDefault;
     int iMinutes = modConfiguration::Setting::HealthMinutes.lDefault;
-    // The rules the user chose in the options.
+    static HealthRules From(const modConfiguration::Settings& oSettings);
+    // The rules the user chose in the options, as they are in effect.
     static HealthRules FromSettings();
 };
 
@@ -70,6 +74,8 @@ public:
 
     // The key of a plugin file: its name in the active folder.
     static QString KeyOf(const QString& sPluginFile);
+    // The key of an active plugin's file.
+    static QString KeyOf(const clsPlugin& oPlugin);
 
     // One check's outcome (NotRun is ignored) under the rules.
     Change Record(const QString& sKey, CycleOutcome eOutcome, const QDateTime& dNow,
@@ -87,16 +93,6 @@ public:
     QStringList PendingAnnouncements() const;
     void MarkAnnounced(const QString& sKey);
 
-    // What the user reads.
-    static QString OutcomeText(CycleOutcome eOutcome);
-    static QString CauseText(CycleOutcome eOutcome);
-    static QString BrokenMessage(const QString& sTitle, const PluginHealthRecord& oRecord);
-    static QString RecoveredMessage(const QString& sTitle);
-    // "Last worked: ..." or that it never has.
-    static QString LastWorkedText(const PluginHealthRecord& oRecord);
-    // The broken plugin's node: its cause and its last good check.
-    static QString ToolTip(const PluginHealthRecord& oRecord);
-    static QString MomentText(const QDateTime& dMoment);
     static bool IsBad(CycleOutcome eOutcome);
 
 private:

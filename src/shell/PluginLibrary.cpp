@@ -64,7 +64,7 @@ void PluginLibrary::LoadAllPlugins()
     // What is kept of plugins that are no longer active goes.
     QStringList cActiveKeys;
     for (const std::unique_ptr<clsPlugin>& oPlugin : ActivePlugins)
-        cActiveKeys.append(PluginHealth::KeyOf(oPlugin->GetFilename()));
+        cActiveKeys.append(PluginHealth::KeyOf(*oPlugin));
     oHealth.KeepOnly(cActiveKeys);
 }
 
@@ -409,7 +409,7 @@ clsPlugin* PluginLibrary::GetPluginByID(qint16 iPluginID) const
 clsPlugin* PluginLibrary::GetPluginByHealthKey(const QString& sKey) const
 {
     for (const auto& oPlugin : ActivePlugins) {
-        if (PluginHealth::KeyOf(oPlugin->GetFilename()) == sKey)
+        if (PluginHealth::KeyOf(*oPlugin) == sKey)
             return oPlugin.get();
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include "AlertSink.h"
 #include "AlertWindow.h"
 #include "DebugLog.h"
+#include "HealthMonitor.h"
 #include "HistoryRecorder.h"
 #include "PagePrefetcher.h"
 #include "PluginHealth.h"
@@ -13,7 +14,6 @@
 #include "modConfiguration.h"
 #include "modIdle.h"
 
-#include <QHash>
 #include <QScopeGuard>
 #include <optional>
 #include <utility>
@@ -22,7 +22,6 @@ namespace {
 
 const QString kPictureLeaf = QStringLiteral("Leaf");
 const QString kPictureLeafPin = QStringLiteral("LeafPin");
-const QString kPictureLeafBroken = QStringLiteral("LeafBroken");
 
 bool IsKnownStyle(int iStyle)
 {
@@ -33,9 +32,15 @@ bool IsKnownStyle(int iStyle)
 } // namespace
 
 UpdateScheduler::UpdateScheduler(PluginLibrary& oLibrary, PluginTreeView& oTree, SchedulerView& oView,
-                                 AlertSink& oAlerts, modIdle& oIdle)
-    : oLibrary(oLibrary), oTree(oTree), oView(oView), oAlerts(oAlerts), oIdle(oIdle)
-{}
+                                 AlertSink& oAlerts, HealthMonitor& oHealth, modIdle& oIdle)
+    : oLibrary(oLibrary), oTree(oTree), oView(oView), oAlerts(oAlerts), oHealth(oHealth), oIdle(oIdle)
+{
+    // A plugin that broke or recovered shows its style or its health anew.
+    connect(&oHealth, &HealthMonitor::nodesChanged, this, [this](const QStringList& cNodeKeys) {
+        for (const QString& sKey : cNodeKeys)
+            ShowNode(sKey, this->oLibrary.GetPluginByID(PluginLibrary::GetPluginIDFromKey(sKey)));
+    });
+}
 
 UpdateScheduler::~UpdateScheduler() = default;
 
@@ -144,14 +149,14 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
         }
         if (iPluginID != 0 && iPluginID != iID)
             continue;
-        const QString sHealthKey = PluginHealth::KeyOf(pPlugin->GetFilename());
+        const QString sHealthKey = PluginHealth::KeyOf(*pPlugin);
         UpdateResult oResult = pPlugin->Update(bForcedUpdate, FillsStickyWindow(pPlugin->bSticky));
         // The cycle let events run: pPlugin is not to be trusted from here on.
         pPlugin = nullptr;
         for (const ItemReading& oReading : std::as_const(oResult.cReadings))
             cHistoryRows.append({sHealthKey, oReading.iPosition, oReading.sDescription, oContext.Now(),
                                  oReading.sValue, oReading.bAlerted});
-        RecordHealth(iID, sHealthKey, oResult.eOutcome);
+        oHealth.Record(iID, sHealthKey, oResult.eOutcome);
         if (oResult.oAlertWindow)
             cProduced.push_back({std::move(oResult.oAlertWindow), false, iID});
         else if (oResult.bQuestionsOpened)
@@ -165,13 +170,19 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
         return;
     }
 
-    AnnounceHealth();
+    // The program's own notices wait while the user is Away.
+    if (bHere) {
+        oHealth.Announce(cDeferredDeactivations, [this] {
+            oView.ProcessEvents();
+            return !bExiting;
+        });
+    }
     // Its notices let events run too.
     if (bExiting) {
         cDeferredDeactivations.clear();
         return;
     }
-    oLibrary.Health().SaveIfDue(oContext.Now());
+    oHealth.SaveIfDue();
 
     bUpdatePassRunning = false;
     // Taken out first: a deactivation may show a message, whose events can
@@ -241,11 +252,9 @@ void UpdateScheduler::SetMyUpdateStyle(int iStyle)
 {
     // A style the program does not know (a damaged setting) changes
     // nothing: what the menu shows, the pictures and what the pass uses stay
-    // the same. The health options that come with it still apply.
-    if (!IsKnownStyle(iStyle)) {
-        ApplyHealthToNodes();
+    // the same.
+    if (!IsKnownStyle(iStyle))
         return;
-    }
     iUpdateStyle = iStyle;
     emit updateStyleChanged(iStyle);
     ApplyStyleToNodes();
@@ -258,121 +267,22 @@ void UpdateScheduler::ApplySettings(const modConfiguration::Settings& oSettings)
 
 void UpdateScheduler::ApplyStyleToNodes()
 {
-    // The health options may have changed with the style.
-    oLibrary.Health().ApplyRules(HealthRules::FromSettings());
     const QStringList cKeys = oTree.NodeKeys(PluginTreeView::Branch::Active);
     for (const QString& sKey : cKeys)
         ShowNode(sKey, oLibrary.GetPluginByID(PluginLibrary::GetPluginIDFromKey(sKey)));
-    oView.ShowBrokenPlugins(oLibrary.Health().BrokenCount());
-}
-
-void UpdateScheduler::ApplyHealthToNodes()
-{
-    PluginHealth& oHealth = oLibrary.Health();
-    oHealth.ApplyRules(HealthRules::FromSettings());
-    const QStringList cKeys = oTree.NodeKeys(PluginTreeView::Branch::Active);
-    for (const QString& sKey : cKeys) {
-        const clsPlugin* pPlugin = oLibrary.GetPluginByID(PluginLibrary::GetPluginIDFromKey(sKey));
-        if (cBrokenNodes.contains(sKey) ||
-            (pPlugin && oHealth.IsBroken(PluginHealth::KeyOf(pPlugin->GetFilename()))))
-            ShowNode(sKey, pPlugin);
-    }
-    oView.ShowBrokenPlugins(oHealth.BrokenCount());
+    // A broken plugin may have left the active ones.
+    oHealth.ShowBrokenCount();
 }
 
 void UpdateScheduler::ShowNode(const QString& sNodeKey, const clsPlugin* pPlugin)
 {
-    const PluginHealthRecord* pHealth =
-        pPlugin ? oLibrary.Health().Find(PluginHealth::KeyOf(pPlugin->GetFilename())) : nullptr;
-    if (pHealth && pHealth->bBroken) {
-        oTree.SetNodePicture(sNodeKey, kPictureLeafBroken);
-        oTree.SetNodeToolTip(sNodeKey, PluginHealth::ToolTip(*pHealth));
-        cBrokenNodes.insert(sNodeKey);
+    if (oHealth.ShowIfBroken(sNodeKey, pPlugin))
         return;
-    }
-    cBrokenNodes.remove(sNodeKey);
     // A node without a plugin object counts as not sticky.
     const bool bPin = iUpdateStyle == modConfiguration::kStyleSticky ||
                       (iUpdateStyle == modConfiguration::kStyleMixed && pPlugin && pPlugin->bSticky);
     oTree.SetNodePicture(sNodeKey, bPin ? kPictureLeafPin : kPictureLeaf);
     oTree.SetNodeToolTip(sNodeKey, {});
-}
-
-void UpdateScheduler::RecordHealth(qint16 iPluginID, const QString& sHealthKey, CycleOutcome eOutcome)
-{
-    // The plugin may have gone with its file while its cycle let events run.
-    const clsPlugin* pPlugin = oLibrary.GetPluginByID(iPluginID);
-    if (eOutcome == CycleOutcome::NotRun || !pPlugin ||
-        PluginHealth::KeyOf(pPlugin->GetFilename()) != sHealthKey)
-        return;
-    PluginHealth& oHealth = oLibrary.Health();
-    const PluginHealth::Change change =
-        oHealth.Record(sHealthKey, eOutcome, oLibrary.Context().Now(), HealthRules::FromSettings());
-    if (change == PluginHealth::Change::None)
-        return;
-    DebugLog((change == PluginHealth::Change::Broke ? u"Plugin stopped working: " : u"Plugin works again: ") +
-             pPlugin->GetTitle());
-    ShowNode(ActiveNodeKey(iPluginID), pPlugin);
-    oView.ShowBrokenPlugins(oHealth.BrokenCount());
-}
-
-void UpdateScheduler::AnnounceHealth()
-{
-    if (!bHere || !HealthRules::FromSettings().bEnabled)
-        return;
-    PluginHealth& oHealth = oLibrary.Health();
-    const QStringList cPending = oHealth.PendingAnnouncements();
-    if (cPending.isEmpty())
-        return;
-    // The plugins by health key, looked up once: when the user's own
-    // network goes down, every plugin breaks in the same pass.
-    QHash<QString, qint16> cIDs;
-    for (const std::unique_ptr<clsPlugin>& oPlugin : oLibrary.ActivePlugins)
-        cIDs.insert(PluginHealth::KeyOf(oPlugin->GetFilename()), oPlugin->iPluginID);
-
-    constexpr int kWindowsBetweenEvents = 8;
-    int iShown = 0;
-    for (const QString& sKey : cPending) {
-        if (iShown > 0 && iShown % kWindowsBetweenEvents == 0) {
-            oView.ProcessEvents();
-            if (bExiting)
-                return;
-        }
-        // Looked up afresh for each: events may have run, and the options
-        // may have switched health off meanwhile.
-        const PluginHealthRecord* pRecord = oHealth.Find(sKey);
-        const qint16 iID = cIDs.value(sKey, 0);
-        const clsPlugin* pPlugin = iID ? oLibrary.GetPluginByID(iID) : nullptr;
-        if (pPlugin && PluginHealth::KeyOf(pPlugin->GetFilename()) != sKey)
-            pPlugin = nullptr;
-        if (!pRecord || pRecord->bBroken == pRecord->bAnnouncedBroken)
-            continue;
-        if (!pPlugin) {
-            oHealth.Forget(sKey);
-            continue;
-        }
-        // A plugin on its way out of the active ones does not alert any more.
-        if (cDeferredDeactivations.contains(iID))
-            continue;
-        // Always a popup: in a sticky window it would take the place of the
-        // plugin's own alert, which may have come in this very pass.
-        std::unique_ptr<AlertWindow> oWindow = oLibrary.Context().oAlertWindows.CreateAlertWindow(false);
-        oWindow->iPluginID = iID;
-        oWindow->DoNotCountAsDisplayedAlert = true;
-        oWindow->AddItem(QStringLiteral("Health"),
-                         pRecord->bBroken ? PluginHealth::BrokenMessage(pPlugin->GetTitle(), *pRecord)
-                                          : PluginHealth::RecoveredMessage(pPlugin->GetTitle()),
-                         0);
-        oWindow->SetTitle(pPlugin->GetTitle());
-        oWindow->SetLastUpdate(oLibrary.Context().Now());
-        oWindow->SetGoURL(pPlugin->CurrentGoURL());
-        // Marked before it is shown: showing may let events run.
-        oHealth.MarkAnnounced(sKey);
-        pRecord = nullptr;
-        pPlugin = nullptr;
-        oAlerts.PresentAlert(std::move(oWindow));
-        ++iShown;
-    }
 }
 
 void UpdateScheduler::Updating(const QString& sTitle, qint16 iPluginID)

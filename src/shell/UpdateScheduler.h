@@ -13,7 +13,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -22,6 +21,7 @@ class AlertSink;
 class AlertWindow;
 class HistoryRecorder;
 class clsPlugin;
+class HealthMonitor;
 class PluginLibrary;
 class PluginTreeView;
 class QuestionsForm;
@@ -38,8 +38,6 @@ public:
     virtual void TickLayout() = 0;
     // Initialises and shows a questions dialog and brings it to the front.
     virtual void PresentQuestions(QuestionsForm* pForm) = 0;
-    // How many active plugins have stopped working (the status bar).
-    virtual void ShowBrokenPlugins(int iCount) = 0;
 };
 
 class UpdateScheduler : public QObject, public UpdateObserver {
@@ -48,9 +46,9 @@ class UpdateScheduler : public QObject, public UpdateObserver {
 public:
     static constexpr int kTickMilliseconds = 15000;
 
-    // The alerts of a pass go to oAlerts.
+    // The alerts of a pass go to oAlerts; how each plugin fared goes to oHealth.
     UpdateScheduler(PluginLibrary& oLibrary, PluginTreeView& oTree, SchedulerView& oView, AlertSink& oAlerts,
-                    modIdle& oIdle);
+                    HealthMonitor& oHealth, modIdle& oIdle);
     ~UpdateScheduler() override;
 
     bool bSetAsAwayByIdleMonitor = false;
@@ -76,7 +74,7 @@ public:
     // The settings took effect: the update style.
     void ApplySettings(const modConfiguration::Settings& oSettings);
     // Gives the active nodes the pictures of the current style, or of a
-    // broken plugin, and their health tool tips.
+    // broken plugin, and their health tool tips (the health monitor's).
     void ApplyStyleToNodes();
 
     // UpdateObserver: the plugins report their cycles.
@@ -108,17 +106,8 @@ private:
     };
 
     void SetNodeBold(qint16 iPluginID, bool bBold);
-    // Records a cycle's outcome in the plugin's health and shows a change on
-    // its node and in the count of broken plugins.
-    void RecordHealth(qint16 iPluginID, const QString& sHealthKey, CycleOutcome eOutcome);
     // A node's picture and tool tip from its plugin's style and health.
     void ShowNode(const QString& sNodeKey, const clsPlugin* pPlugin);
-    // The health options applied, and only the nodes whose health is shown
-    // or is to be shown drawn again.
-    void ApplyHealthToNodes();
-    // Tells the user, while Here, of plugins that broke or work again: one
-    // alert of the program's own for each, not counted as a displayed alert.
-    void AnnounceHealth();
     bool FillsStickyWindow(bool bPluginSticky) const;
     // False when the program began to end meanwhile; what was not shown is
     // closed then.
@@ -129,6 +118,7 @@ private:
     PluginTreeView& oTree;
     SchedulerView& oView;
     AlertSink& oAlerts;
+    HealthMonitor& oHealth;
     modIdle& oIdle;
     HistoryRecorder* pHistory = nullptr;
     bool bHere = true;
@@ -137,6 +127,4 @@ private:
     QList<qint16> cDeferredDeactivations;
     // The node shown in bold while its plugin updates; at most one is.
     QString sBoldNodeKey;
-    // The nodes drawn as broken.
-    QSet<QString> cBrokenNodes;
 };

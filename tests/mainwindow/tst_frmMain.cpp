@@ -1,6 +1,7 @@
 #include "AlertFixture.h"
 #include "AlertItemsGrid.h"
 #include "AlertWindowMaker.h"
+#include "HealthMonitor.h"
 #include "MainWindowCommands.h"
 #include "MessageBoxDriver.h"
 #include "PluginTreeWidget.h"
@@ -707,10 +708,10 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     QCOMPARE(picture(pShop->icon(0)), picture(TreePicture(QStringLiteral("LeafBroken"))));
     QVERIFY(picture(TreePicture(QStringLiteral("LeafBroken"))) !=
             picture(TreePicture(QStringLiteral("Leaf"))));
-    const QString sSince = PluginHealth::MomentText(QDateTime(QDate(2026, 12, 13), QTime(9, 20, 0)));
-    QCOMPARE(pShop->toolTip(0), u"Not working: the site cannot be reached since " + sSince +
-                                    u"\nLast worked: " +
-                                    PluginHealth::MomentText(QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0))));
+    const QString sSince = HealthMonitor::MomentText(QDateTime(QDate(2026, 12, 13), QTime(9, 20, 0)));
+    QCOMPARE(pShop->toolTip(0),
+             u"Not working: the site cannot be reached since " + sSince + u"\nLast worked: " +
+                 HealthMonitor::MomentText(QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0))));
     QVERIFY(lblBroken->isVisible());
     QCOMPARE(lblBroken->text(), QStringLiteral("2 broken"));
     QCOMPARE(lblBroken->toolTip(), QStringLiteral("2 plugins have stopped working"));

@@ -1,6 +1,7 @@
 #include "AlertSink.h"
 #include "DebugLog.h"
 #include "EngineFixture.h"
+#include "HealthMonitor.h"
 #include "HistoryRecorder.h"
 #include "PluginHealth.h"
 #include "PluginLibrary.h"
@@ -106,8 +107,10 @@ public:
 // of the program, and what its signals tell the windows.
 class RecordingView : public SchedulerView, public AlertSink {
 public:
-    void Follow(UpdateScheduler& oScheduler)
+    void Follow(UpdateScheduler& oScheduler, HealthMonitor& oHealth)
     {
+        QObject::connect(&oHealth, &HealthMonitor::brokenCountChanged, &oHealth,
+                         [this](int iCount) { iBrokenShown = iCount; });
         QObject::connect(&oScheduler, &UpdateScheduler::statusChanged, &oScheduler,
                          [this](bool bHere) { cShownStatus << bHere; });
         QObject::connect(&oScheduler, &UpdateScheduler::updateStyleChanged, &oScheduler,
@@ -133,7 +136,6 @@ public:
         cPresented << QStringLiteral("questions");
         cQuestions << pForm;
     }
-    void ShowBrokenPlugins(int iCount) override { iBrokenShown = iCount; }
 
     AlertRecord* Alert(int i) const { return dynamic_cast<AlertRecord*>(cAlerts.at(size_t(i)).get()); }
 
@@ -196,13 +198,20 @@ struct SchedulerFixture {
         return oSource;
     }()};
     PluginLibrary oLibrary{f.oContext, oTree, oHost};
-    UpdateScheduler oScheduler{oLibrary, oTree, oView, oView, oIdle};
+    HealthMonitor oHealth{oLibrary, oTree, oView};
+    UpdateScheduler oScheduler{oLibrary, oTree, oView, oView, oHealth, oIdle};
 
     SchedulerFixture()
     {
         oHost.pScheduler = &oScheduler;
         f.oContext.pObserver = &oScheduler;
-        oView.Follow(oScheduler);
+        oView.Follow(oScheduler, oHealth);
+        // The settings take effect in the scheduler and the health monitor,
+        // as the program connects them.
+        QObject::connect(&modConfiguration::Notifier(), &modConfiguration::SettingsNotifier::changed,
+                         &oHealth, &HealthMonitor::ApplySettings);
+        QObject::connect(&modConfiguration::Notifier(), &modConfiguration::SettingsNotifier::changed,
+                         &oScheduler, &UpdateScheduler::ApplySettings);
     }
     ~SchedulerFixture()
     {
@@ -1063,7 +1072,7 @@ private slots:
 
         const size_t iBefore = s.oView.cAlerts.size();
         runAt(70);
-        const QString sSince = PluginHealth::MomentText(dStart.addSecs(600));
+        const QString sSince = HealthMonitor::MomentText(dStart.addSecs(600));
         QCOMPARE(HealthAlerts(s.oView, iBefore),
                  QStringList({u"Acme - Shop stopped working: " + cause + u" since " + sSince,
                               u"Acme - Watch stopped working: " + cause + u" since " + sSince}));
@@ -1074,7 +1083,7 @@ private slots:
         QVERIFY(pAlert->DoNotCountAsDisplayedAlert);
         QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafBroken"));
         QCOMPARE(s.Node(iShop)->sToolTip, u"Not working: " + cause + u" since " + sSince +
-                                              u"\nLast worked: " + PluginHealth::MomentText(dStart));
+                                              u"\nLast worked: " + HealthMonitor::MomentText(dStart));
         QCOMPARE(s.oView.iBrokenShown, 2);
 
         // Nothing more while it stays broken; the time-out alerts go on.
@@ -1137,7 +1146,7 @@ private slots:
         s.oScheduler.Tick();
         QCOMPARE(HealthAlerts(s.oView),
                  QStringList({u"Acme - Shop stopped working: the site cannot be reached since " +
-                              PluginHealth::MomentText(dStart.addSecs(1800))}));
+                              HealthMonitor::MomentText(dStart.addSecs(1800))}));
         s.oScheduler.Tick();
         QCOMPARE(HealthAlerts(s.oView).size(), 1);
 
@@ -1146,6 +1155,45 @@ private slots:
         QVERIFY(!s.oLibrary.DeactivatePlugin(iShop).isEmpty());
         QCOMPARE(s.oView.iBrokenShown, 0);
         QVERIFY(oSite.Listen(iPort));
+    }
+
+    // The health options take effect as they are applied, whatever the
+    // style: off, a broken plugin shows its style again and leaves the count;
+    // on again, it breaks anew only by the checks to come.
+    void healthOptionsTakeEffectAtOnce()
+    {
+        TestHttpServer oSite;
+        QVERIFY(oSite.Listen());
+        oSite.SetPage("/p", "<b>1</b>");
+        ScopedSettings oSettings;
+        SchedulerFixture s;
+        const qint16 iShop = s.Add(QStringLiteral("Shop"), oSite.Url(QStringLiteral("/p")), true);
+        QVERIFY(iShop);
+        const QDateTime dStart = s.f.dNow;
+        s.oScheduler.Update(true, 0);
+        oSite.Close();
+        for (const int iMinutes : {30, 60, 90}) {
+            s.f.dNow = dStart.addSecs(iMinutes * 60);
+            s.oScheduler.Update(true, 0);
+        }
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafBroken"));
+        QCOMPARE(s.oView.iBrokenShown, 1);
+
+        oSettings.Values().HealthEnabled = false;
+        modConfiguration::ApplyConfiguration();
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafPin"));
+        QCOMPARE(s.Node(iShop)->sToolTip, QString());
+        QCOMPARE(s.oView.iBrokenShown, 0);
+
+        oSettings.Values().HealthEnabled = true;
+        oSettings.Values().HealthBadChecks = 1;
+        oSettings.Values().HealthMinutes = 0;
+        modConfiguration::ApplyConfiguration();
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafPin"));
+        s.f.dNow = dStart.addSecs(120 * 60);
+        s.oScheduler.Update(true, 0);
+        QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafBroken"));
+        QCOMPARE(s.oView.iBrokenShown, 1);
     }
 
     // The health is kept across a restart: a broken plugin is shown broken
@@ -1181,7 +1229,9 @@ private slots:
         const qint16 iShop = s.oLibrary.ActivePlugins.front()->iPluginID;
         // The settings as the program reads them at start; a damaged style
         // changes no picture but the broken plugin's.
-        s.oScheduler.SetMyUpdateStyle(7);
+        ScopedSettings oSettings;
+        oSettings.Values().OrvaneStyle = 7;
+        modConfiguration::ApplyConfiguration();
         QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafBroken"));
         QCOMPARE(s.oView.iBrokenShown, 1);
         s.oScheduler.Update(true, 0);
