@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 
-AlertPresenter::AlertPresenter(QNetworkAccessManager& oTransfer) : oMaker(oTransfer, oPlacement)
+AlertPresenter::AlertPresenter(AlertWindowMaker& oMaker) : oMaker(oMaker)
 {}
 
 void AlertPresenter::AddChannel(AlertChannel& oChannel)

@@ -4,8 +4,9 @@
 // its window: it goes into the history while the history is kept, it is
 // shown (a popup starts and stacks, a sticky window starts or moves into the
 // plugin's sticky window that is open already), and every alert channel
-// hears of it. The presenter keeps the popups' placement and makes the alert
-// windows, so that each window it is handed is one it knows.
+// hears of it. It works the popups' placement and takes the alert windows
+// back from the maker that made them, so that each window it is handed is one
+// it knows; both are given to it with the maker.
 //
 // Further ways of telling the user plug in here: each is an AlertChannel,
 // and a gate decides, alert by alert, whether the screen and each channel get
@@ -27,12 +28,12 @@ public:
     // Whether an alert goes to the screen (pChannel null) or to a channel.
     using Gate = std::function<bool(const AlertNotice& oNotice, const AlertChannel* pChannel)>;
 
-    // The windows download their logos through oTransfer.
-    explicit AlertPresenter(QNetworkAccessManager& oTransfer);
+    // oMaker is the engine's alert window factory: what it makes comes back
+    // here; its placement is where the popups go.
+    explicit AlertPresenter(AlertWindowMaker& oMaker);
 
-    // The engine's alert window factory: what it makes comes back here.
     AlertWindowMaker& Maker() { return oMaker; }
-    PopupPlacement& Placement() { return oPlacement; }
+    PopupPlacement& Placement() { return oMaker.Placement(); }
 
     // The history the alerts go into (the tray's); none is kept without one.
     void SetHistory(AlertHistory* pNewHistory) { pHistory = pNewHistory; }
@@ -47,7 +48,7 @@ public:
     void PresentAlert(std::unique_ptr<AlertWindow> oWindow) override;
 
     // At exit: every alert window that belongs to itself goes.
-    void CloseAll() { oPlacement.CloseAll(); }
+    void CloseAll() { Placement().CloseAll(); }
 
     // What a channel is told of an alert window.
     static AlertNotice NoticeOf(const AlertWindowBase& oWindow);
@@ -57,8 +58,7 @@ private:
     void Record(const AlertWindowBase& oAlert);
     void ShowOnScreen(std::unique_ptr<AlertWindowBase> oAlert);
 
-    PopupPlacement oPlacement;
-    AlertWindowMaker oMaker;
+    AlertWindowMaker& oMaker;
     AlertHistory* pHistory = nullptr;
     QList<AlertChannel*> cChannels;
     Gate fnGate;

@@ -18,7 +18,7 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
     oHealth = std::make_unique<HealthMonitor>(*oLibrary, oTree, oAlerts);
     oScheduler = std::make_unique<UpdateScheduler>(*oLibrary, oTree, *this, oAlerts, *oHealth, oIdle);
     oContext.pObserver = oScheduler.get();
-    oCommands = std::make_unique<MainWindowCommands>(*oLibrary, *oScheduler, oAlerts.Maker(), *oMain);
+    oCommands = std::make_unique<MainWindowCommands>(*oLibrary, *oScheduler, oAlertWindows, *oMain);
     oMain->Attach(*oCommands);
 
     frmMain* pMain = oMain.get();

@@ -7,8 +7,8 @@
 // the health monitor beside it, the main window and its commands. Below app/
 // every class gets these from
 // here, by reference or through the interfaces and signals connected here.
-// The alert presenter, with the popups' placement and the alert window maker,
-// is one of the parts.
+// The popups' placement and the alert presenter that works it are parts as
+// well.
 
 #include "AlertPresenter.h"
 #include "EngineContext.h"
@@ -84,9 +84,11 @@ private:
     void ApplyStoredState();
 
     QNetworkAccessManager oTransfer;
-    AlertPresenter oAlerts{oTransfer};
+    PopupPlacement oPopups;
+    AlertWindowMaker oAlertWindows{oTransfer, oPopups};
+    AlertPresenter oAlerts{oAlertWindows};
     QuestionsFormMaker oQuestionsForms{oTransfer};
-    EngineContext oContext{oTransfer, oAlerts.Maker(), oQuestionsForms, nullptr};
+    EngineContext oContext{oTransfer, oAlertWindows, oQuestionsForms, nullptr};
     modIdle oIdle;
     QTimer tmrUpdate;
     std::unique_ptr<frmMain> oMain;

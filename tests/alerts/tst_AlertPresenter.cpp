@@ -68,6 +68,8 @@ private:
     std::optional<ScopedSettings> oSettings;
     NoCommands oCommands;
     std::unique_ptr<frmTray> pTray;
+    std::unique_ptr<PopupPlacement> pPlacement;
+    std::unique_ptr<AlertWindowMaker> pMaker;
     std::unique_ptr<AlertPresenter> pPresenter;
     RecordingChannel oFirst;
     RecordingChannel oSecond;
@@ -78,7 +80,9 @@ void tst_AlertPresenter::init()
     oSettings.emplace();
     pTray = std::make_unique<frmTray>(oCommands);
     pTray->CreateHistory();
-    pPresenter = std::make_unique<AlertPresenter>(oTransfer);
+    pPlacement = std::make_unique<PopupPlacement>();
+    pMaker = std::make_unique<AlertWindowMaker>(oTransfer, *pPlacement);
+    pPresenter = std::make_unique<AlertPresenter>(*pMaker);
     pPresenter->SetHistory(pTray.get());
     oFirst.cNotices.clear();
     oSecond.cNotices.clear();
@@ -87,6 +91,8 @@ void tst_AlertPresenter::init()
 void tst_AlertPresenter::cleanup()
 {
     pPresenter.reset();
+    pMaker.reset();
+    pPlacement.reset();
     pTray.reset();
     DeleteClosedWindows();
     oSettings.reset();
