@@ -4,6 +4,7 @@
 // the tests, and ways to drive a popup's ticks without waiting for them.
 
 #include "BrowserRecorder.h"
+#include "TrayCommands.h"
 
 #include <QImage>
 #include <QList>
@@ -14,6 +15,19 @@
 class AlertWindowBase;
 class frmOrvane;
 class QWidget;
+
+// The tray menu's commands going nowhere: for a tray whose menu is not the
+// point of the test.
+class NoTrayCommands : public TrayCommands {
+public:
+    QList<PluginEntry> ActivePluginEntries() const override { return {}; }
+    void GoHomePage() override {}
+    void GoFindMorePlugins() override {}
+    void OpenGoURL(qint16) override {}
+    void RunPlugins(qint16) override {}
+    void OpenMainWindow() override {}
+    void ExitProgram() override {}
+};
 
 // A small logo like the ones plugins carry, drawn here.
 QImage DrawLogo();

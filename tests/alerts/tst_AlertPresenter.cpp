@@ -18,17 +18,6 @@
 
 namespace {
 
-class NoCommands : public TrayCommands {
-public:
-    QList<PluginEntry> ActivePluginEntries() const override { return {}; }
-    void GoHomePage() override {}
-    void GoFindMorePlugins() override {}
-    void OpenGoURL(qint16) override {}
-    void RunPlugins(qint16) override {}
-    void OpenMainWindow() override {}
-    void ExitProgram() override {}
-};
-
 // A way of telling the user that keeps what it was told.
 class RecordingChannel : public AlertChannel {
 public:
@@ -66,7 +55,7 @@ private:
 
     QNetworkAccessManager oTransfer;
     std::optional<ScopedSettings> oSettings;
-    NoCommands oCommands;
+    NoTrayCommands oCommands;
     std::unique_ptr<frmTray> pTray;
     std::unique_ptr<PopupPlacement> pPlacement;
     std::unique_ptr<AlertWindowMaker> pMaker;

@@ -44,18 +44,6 @@
 
 namespace {
 
-// The tray menu's commands go nowhere here.
-class NoCommands : public TrayCommands {
-public:
-    QList<PluginEntry> ActivePluginEntries() const override { return {}; }
-    void GoHomePage() override {}
-    void GoFindMorePlugins() override {}
-    void OpenGoURL(qint16) override {}
-    void RunPlugins(qint16) override {}
-    void OpenMainWindow() override {}
-    void ExitProgram() override {}
-};
-
 QString PluginText(const QString& sVendor, const QString& sDescription, bool bSticky)
 {
     return QStringLiteral(
@@ -289,7 +277,7 @@ void tst_frmMain::trayIconFollowsTheStatus()
     // The main window and the tray show one status: the label, the status
     // text, the tray's tool tip and its picture, whichever way the status
     // came about.
-    NoCommands oCommands;
+    NoTrayCommands oCommands;
     frmTray oTray(oCommands);
     qint64 lIdleMilliseconds = 0;
     modConfiguration::WriteConfigValue(QStringLiteral("Status"), 0);
@@ -344,7 +332,7 @@ void tst_frmMain::trayIconFollowsTheStatus()
 void tst_frmMain::stateAndSettingsGoBothWays()
 {
     ScopedSettings oSettings;
-    NoCommands oCommands;
+    NoTrayCommands oCommands;
     frmTray oTray(oCommands);
     qint64 lIdleMilliseconds = 0;
     oParts = std::make_unique<ProgramAssembly>(std::make_unique<SettableIdleSource>(lIdleMilliseconds));
@@ -677,7 +665,7 @@ void tst_frmMain::brokenPluginShowsEverywhere()
                   .replace(QStringLiteral("http://127.0.0.1:9/page"), sUrl));
     ScopedSettings oSettings;
 
-    NoCommands oCommands;
+    NoTrayCommands oCommands;
     frmTray oTray(oCommands);
     oParts = std::make_unique<ProgramAssembly>(std::make_unique<UnknownIdleSource>());
     oParts->AttachTray(oTray);

@@ -238,6 +238,19 @@ struct SchedulerFixture {
     }
 
     const RecordingTree::Node* Node(qint16 iPluginID) { return oTree.Find(ActiveNodeKey(iPluginID)); }
+
+    // A good pass, then oSite goes away for three passes half an hour apart:
+    // under the default rules its plugins break.
+    void RunUntilBroken(TestHttpServer& oSite)
+    {
+        const QDateTime dStart = f.dNow;
+        oScheduler.Update(true, 0);
+        oSite.Close();
+        for (const int iMinutes : {30, 60, 90}) {
+            f.dNow = dStart.addSecs(iMinutes * 60);
+            oScheduler.Update(true, 0);
+        }
+    }
 };
 
 // A value and a count of the plugin file as it is stored now.
@@ -1170,12 +1183,7 @@ private slots:
         const qint16 iShop = s.Add(QStringLiteral("Shop"), oSite.Url(QStringLiteral("/p")), true);
         QVERIFY(iShop);
         const QDateTime dStart = s.f.dNow;
-        s.oScheduler.Update(true, 0);
-        oSite.Close();
-        for (const int iMinutes : {30, 60, 90}) {
-            s.f.dNow = dStart.addSecs(iMinutes * 60);
-            s.oScheduler.Update(true, 0);
-        }
+        s.RunUntilBroken(oSite);
         QCOMPARE(s.Node(iShop)->sPicture, QStringLiteral("LeafBroken"));
         QCOMPARE(s.oView.iBrokenShown, 1);
 
@@ -1210,13 +1218,7 @@ private slots:
             // The empty library with its health file, then the plugin.
             s.oLibrary.LoadAllPlugins();
             QVERIFY(s.Add(QStringLiteral("Shop"), oSite.Url(QStringLiteral("/p"))));
-            const QDateTime dStart = s.f.dNow;
-            s.oScheduler.Update(true, 0);
-            oSite.Close();
-            for (const int iMinutes : {30, 60, 90}) {
-                s.f.dNow = dStart.addSecs(iMinutes * 60);
-                s.oScheduler.Update(true, 0);
-            }
+            s.RunUntilBroken(oSite);
             QCOMPARE(HealthAlerts(s.oView).size(), 1);
             dNow = s.f.dNow;
         }
