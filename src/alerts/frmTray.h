@@ -53,7 +53,7 @@ public:
     // The active plugins changed: build the menu again.
     void ResetMenu();
     // History tracking on or off ("&Track History", the options).
-    void SetHistoryTrack(bool bHistoryTrack);
+    void SetHistoryTrack(bool bTrack);
     bool IsTracking() const override { return bHistoryTrack; }
     // The settings took effect: history tracking.
     void ApplySettings(const modConfiguration::Settings& oSettings);

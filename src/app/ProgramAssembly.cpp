@@ -58,7 +58,6 @@ ProgramAssembly::~ProgramAssembly()
 
 void ProgramAssembly::AttachTray(frmTray& oTray)
 {
-    pTray = &oTray;
     oAlerts.SetHistory(&oTray);
     connect(oScheduler.get(), &UpdateScheduler::statusTextChanged, &oTray, &frmTray::ShowStatusText);
     connect(oScheduler.get(), &UpdateScheduler::statusChanged, &oTray, &frmTray::SetIcon);
@@ -67,10 +66,7 @@ void ProgramAssembly::AttachTray(frmTray& oTray)
             &frmTray::ApplySettings);
     connect(&oTray, &frmTray::historyTrackChanged, this,
             [](bool bTrack) { modConfiguration::Current().HistoryEnabled = bTrack; });
-    connect(&oTray, &QObject::destroyed, this, [this] {
-        pTray = nullptr;
-        oAlerts.SetHistory(nullptr);
-    });
+    connect(&oTray, &QObject::destroyed, this, [this] { oAlerts.SetHistory(nullptr); });
 }
 
 void ProgramAssembly::RecordState()

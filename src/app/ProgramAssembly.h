@@ -2,13 +2,13 @@
 
 // The program put together: the one place that makes the engine's parts and
 // wires them to the windows. It owns the transfer object, the makers of the
-// alert windows and of the questions dialogs, the engine context, the idle
-// monitor, the plugin library, the update scheduler with its 15-second timer,
-// the health monitor beside it, the main window and its commands. Below app/
-// every class gets these from
-// here, by reference or through the interfaces and signals connected here.
-// The popups' placement and the alert presenter that works it are parts as
-// well.
+// alert windows and of the questions dialogs, the popups' placement and the
+// alert presenter that works it, the engine context, the idle monitor, the
+// plugin library, the update scheduler with its 15-second timer, the health
+// monitor beside it, the main window and its commands. Below app/ every class
+// gets these from here, by reference or through the interfaces and signals
+// connected here; the settings' changes reach the parts the same way, and
+// the program's own state goes back into the settings from here.
 
 #include "AlertPresenter.h"
 #include "EngineContext.h"
@@ -96,5 +96,4 @@ private:
     std::unique_ptr<HealthMonitor> oHealth;
     std::unique_ptr<UpdateScheduler> oScheduler;
     std::unique_ptr<MainWindowCommands> oCommands;
-    frmTray* pTray = nullptr;
 };
