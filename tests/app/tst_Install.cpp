@@ -1,8 +1,9 @@
 // "cmake --install" into a temporary prefix: every file in its standard
-// place, the desktop entry and metainfo valid, plugin files known to the
-// desktop by name and by content, and the installed programs at work: the
-// command-line check on an example against the demo pages, and the program
-// showing its logo from share/ in a real window.
+// place, the desktop entry and metainfo valid, the manual pages readable and
+// in step with the programs' help, plugin files known to the desktop by name
+// and by content, and the installed programs at work: the command-line check
+// on an example against the demo pages, and the program showing its logo
+// from share/ in a real window.
 
 #include "DemoPagesProcess.h"
 #include "DesktopProbe.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,6 +82,8 @@ private slots:
     void cleanupTestCase();
     void everyFileInItsPlace();
     void desktopEntryAndMetainfoAreValid();
+    void manualPagesRender_data();
+    void manualPagesRender();
     void pluginFilesAreKnownToTheDesktop_data();
     void pluginFilesAreKnownToTheDesktop();
     void installedCheckRunsAnExample();
@@ -125,6 +129,11 @@ void tst_Install::everyFileInItsPlace()
         QStringLiteral("share/mime/packages/orvane.xml"),
         QStringLiteral("share/metainfo/example.orvane.Orvane.metainfo.xml"),
         QStringLiteral("share/icons/hicolor/scalable/apps/orvane.svg"),
+        QStringLiteral("share/man/man1/orvane.1.gz"),
+        QStringLiteral("share/man/man1/orvane-check.1.gz"),
+        QStringLiteral("share/doc/orvane/README.md"),
+        QStringLiteral("share/doc/orvane/copyright"),
+        QStringLiteral("share/doc/orvane/changelog.gz"),
     };
     for (const QString& sFile : cFiles)
         QVERIFY2(QFileInfo::exists(Installed(sFile)), qPrintable(sFile));
@@ -155,6 +164,58 @@ void tst_Install::desktopEntryAndMetainfoAreValid()
                    {QStringLiteral("validate"), QStringLiteral("--no-net"),
                     Installed(QStringLiteral("share/metainfo/example.orvane.Orvane.metainfo.xml"))});
     QVERIFY2(oMetainfo.iExit == 0, qPrintable(oMetainfo.sOut + oMetainfo.sErr));
+}
+
+void tst_Install::manualPagesRender_data()
+{
+    QTest::addColumn<QString>("sProgram");
+    QTest::newRow("orvane") << QStringLiteral("orvane");
+    QTest::newRow("orvane-check") << QStringLiteral("orvane-check");
+}
+
+// Each program's manual page renders without a word from man or troff, names
+// the installed version and describes every option the program's own help
+// lists, so that an option added to a program fails here until its page
+// tells of it.
+void tst_Install::manualPagesRender()
+{
+    QFETCH(QString, sProgram);
+    QVERIFY2(!Tool("man").isEmpty(), "scripts/setup installs man-db");
+    QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
+    oEnvironment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    oEnvironment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    const CheckRun oPage = RunWith(Tool("man"),
+                                   {QStringLiteral("--warnings"), QStringLiteral("-l"),
+                                    Installed(u"share/man/man1/" + sProgram + u".1.gz")},
+                                   oEnvironment);
+    QVERIFY2(oPage.iExit == 0, qPrintable(oPage.sErr));
+    QCOMPARE(oPage.sErr, QString());
+    // A word hyphenated at the end of a line is joined again.
+    QString sText = oPage.sOut;
+    sText.replace(QRegularExpression(QStringLiteral("\\x{2010}\\n\\s*")), QString());
+
+    const QString sProgramPath = Installed(u"bin/" + sProgram);
+    const CheckRun oVersion = RunWith(sProgramPath, {QStringLiteral("--version")}, oEnvironment);
+    QCOMPARE(oVersion.iExit, 0);
+    const QString sVersion = oVersion.sOut.trimmed().section(u' ', -1);
+    QVERIFY2(sText.contains(u"Orvane " + sVersion), qPrintable(sVersion));
+
+    // The options are the first column of the help's indented lines that
+    // begin with a dash ("  -h, --help   Show ...", "  --jobs <N>  Fetch ...").
+    const CheckRun oHelp = RunWith(sProgramPath, {QStringLiteral("--help")}, oEnvironment);
+    QCOMPARE(oHelp.iExit, 0);
+    const QRegularExpression oOptionLine(QStringLiteral("^\\s+(-\\S.*?)(?:\\s{2,}|$)"),
+                                         QRegularExpression::MultilineOption);
+    QStringList cOptions;
+    for (const QRegularExpressionMatch& oMatch : oOptionLine.globalMatch(oHelp.sOut)) {
+        for (const QString& sOption : oMatch.captured(1).split(QStringLiteral(", ")))
+            cOptions << sOption.section(u' ', 0, 0);
+    }
+    QVERIFY2(cOptions.contains(QStringLiteral("--version")), qPrintable(oHelp.sOut));
+    for (const QString& sOption : std::as_const(cOptions)) {
+        const QRegularExpression oWord(u"(?<![\\w-])" + QRegularExpression::escape(sOption) + u"(?![\\w-])");
+        QVERIFY2(sText.contains(oWord), qPrintable(sOption + u" is not in the manual page of " + sProgram));
+    }
 }
 
 void tst_Install::pluginFilesAreKnownToTheDesktop_data()
