@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "HistoryService.h"
 #include "LibraryWizardHost.h"
+#include "SaveNotices.h"
 #include "SingleInstance.h"
 #include "frmAbout.h"
 #include "frmDebug.h"
@@ -28,7 +29,7 @@ OrvaneProgram::OrvaneProgram() = default;
 
 OrvaneProgram::~OrvaneProgram()
 {
-    modConfiguration::SetMessageHandler({});
+    SaveNotices::SetPresenter({});
     // The wizard saves into the main window's library and the debug window
     // watches the main window: they go first. The main window goes before the
     // tray it reports to.
@@ -75,7 +76,7 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
 
     pMain = std::make_unique<frmMain>();
     pMain->SetTray(pTray.get());
-    modConfiguration::SetMessageHandler([this](const QString& sText) { ConfigurationNotSaved(sText); });
+    SaveNotices::SetPresenter([this](const QString& sText) { ShowSaveNotice(sText); });
     connect(pMain.get(), &frmMain::optionsRequested, this, [this] { ShowOptionsDialog(pMain.get()); });
     connect(pMain.get(), &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
     oWizardHost = std::make_unique<LibraryWizardHost>(pMain->Library(), pMain.get());
@@ -191,20 +192,17 @@ frmWizard* OrvaneProgram::OpenWizard()
     return frmWizard::Open(*oWizardHost);
 }
 
-void OrvaneProgram::ConfigurationNotSaved(const QString& sText)
+void OrvaneProgram::ShowSaveNotice(const QString& sText)
 {
     // Reported from inside a save, which runs inside other handlers (a
-    // dialog's button, an alert being shown, the main window closing): the
-    // box waits until they are done rather than run their events under them.
-    // A save fails for each of its values alike; the user hears of it once.
-    if (bConfigurationMessageWaiting)
-        return;
-    bConfigurationMessageWaiting = true;
+    // dialog's button, an alert being shown, an update pass, the main window
+    // closing): the box comes once they are done, and it does not wait for
+    // the user, so that a pass behind it goes on.
     QMetaObject::invokeMethod(
         this,
         [this, sText] {
-            ::ShowMessage(sText, pMain && pMain->isVisible() ? pMain.get() : nullptr);
-            bConfigurationMessageWaiting = false;
+            if (!bProgramEnding)
+                ::ShowNotice(sText, pMain && pMain->isVisible() ? pMain.get() : nullptr);
         },
         Qt::QueuedConnection);
 }

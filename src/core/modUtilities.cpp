@@ -197,6 +197,16 @@ QString GetSpecialFolderPath(int iFolder)
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString TitleForDisplay(const QString& sTitle)
+{
+    if (sTitle.size() <= kMaxTitleLength)
+        return sTitle;
+    qsizetype iKeep = kMaxTitleLength - 1;
+    if (sTitle.at(iKeep - 1).isHighSurrogate())
+        --iKeep;
+    return sTitle.left(iKeep) + u'\u2026';
+}
+
 bool CheckValueToBool(Qt::CheckState checkValue)
 {
     return checkValue == Qt::Checked;

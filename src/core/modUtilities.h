@@ -39,6 +39,12 @@ bool MoveFileToTrash(const QString& sPath);
 inline constexpr int CSIDL_APPDATA = 26;
 QString GetSpecialFolderPath(int iFolder);
 
+// A title as windows, menus and the tree show it: at most kMaxTitleLength
+// characters, a longer one cut with "…" at its end (never in the middle of
+// a character).
+inline constexpr qsizetype kMaxTitleLength = 256;
+QString TitleForDisplay(const QString& sTitle);
+
 bool CheckValueToBool(Qt::CheckState checkValue);
 Qt::CheckState BoolToCheckValue(bool bValue);
 bool IsURL(const QString& sText);

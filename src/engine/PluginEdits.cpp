@@ -45,6 +45,16 @@ void ReplaceWithCData(pugi::xml_node oElement, const QString& sValue)
     oElement.append_child(pugi::node_cdata).set_value(RemoveNonXMLCharacters(sValue).toUtf8().constData());
 }
 
+void CopyContent(const pugi::xml_node& oSource, pugi::xml_node oTarget)
+{
+    while (oTarget.first_child())
+        oTarget.remove_child(oTarget.first_child());
+    while (oTarget.first_attribute())
+        oTarget.remove_attribute(oTarget.first_attribute());
+    for (const pugi::xml_node& oChild : oSource.children())
+        oTarget.append_copy(oChild);
+}
+
 QString ShortestNumberText(double dValue)
 {
     return QString::number(dValue, 'g', QLocale::FloatingPointShortest);

@@ -17,6 +17,9 @@ pugi::xml_node EnsureChild(pugi::xml_node oParent, const char* sName);
 // missing. Texts are stored less what XML cannot hold (RemoveNonXMLCharacters).
 void SetOrAppendChild(pugi::xml_node oParent, const char* sName, const QString& sText);
 void ReplaceWithCData(pugi::xml_node oElement, const QString& sValue);
+// Makes oTarget's content a copy of oSource's, as ReplaceWithCData would with
+// the same value, without the value passing through a text of its own.
+void CopyContent(const pugi::xml_node& oSource, pugi::xml_node oTarget);
 
 // Numbers as the engine writes them back: the shortest decimal text.
 QString ShortestNumberText(double dValue);

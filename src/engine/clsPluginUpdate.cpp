@@ -7,6 +7,7 @@
 #include "PagePrefetcher.h"
 #include "PluginDocument.h"
 #include "PluginEdits.h"
+#include "SaveNotices.h"
 #include "clsPlugin.h"
 #include "modConfiguration.h"
 #include "modFormatText.h"
@@ -14,8 +15,12 @@
 #include "modUtilities.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <limits>
 #include <memory>
+#include <new>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -31,6 +36,9 @@ bool FitsTheSchedule(double dSeconds)
 {
     return RoundHalfEven(dSeconds) <= std::numeric_limits<qint32>::max();
 }
+
+// How long the items of one cycle may keep the event loop waiting.
+constexpr qint64 kItemsBetweenEventsMs = 50;
 
 struct DeferredItem {
     QString sDescription;
@@ -59,22 +67,34 @@ public:
 
 private:
     bool Remember() const { return modConfiguration::Current().RememberPreviousValue; }
-    XmlDocument& FileCopy();
     void TestLogo();
     void ProcessItem(int iPosition, const pugi::xml_node& oData, const QString& sPage);
     // Where the item's number stood against its limits, in memory and for the file.
     void RememberLimitState(int iPosition, const pugi::xml_node& oData, const LimitState& oState);
     double PluginInterval();
     void SetPluginInterval(const QString& sInterval);
+    // Writes what the cycle must remember on disk into a fresh copy of the
+    // plugin file and saves it; on failure StoreError says why.
+    void StoreEdits();
     void ShowLogo();
+
+    // What the file gets at the end of the cycle: only these changes, made
+    // to a copy of the file as it is on disk, so that nothing else the
+    // plugin holds in memory (answers not saved, a new sticky flag) leaks
+    // into it. The remembered values themselves are taken from the plugin's
+    // document then, and never held a second time on the way.
+    struct FileEdits {
+        std::optional<QString> sLogoChecksum;
+        std::optional<QString> sInterval;
+        std::vector<int> cItems;
+        bool IsEmpty() const { return !sLogoChecksum && !sInterval && cItems.empty(); }
+    };
 
     clsPlugin& p;
     AlertWindow& oWindow;
-    std::unique_ptr<XmlDocument> oFileCopy;
-    pugi::xpath_node_set cFileItems;
-    // The interval elements, looked up once each.
+    FileEdits oEdits;
+    // The interval element, looked up once.
     pugi::xml_node oInterval;
-    pugi::xml_node oFileInterval;
     bool bIntervalLookedUp = false;
     bool bLogoChanged = false;
     bool bLogoTested = false;
@@ -82,19 +102,6 @@ private:
     int iItemsNotFound = 0;
     QList<DeferredItem> cDeferred;
 };
-
-XmlDocument& clsPlugin::Cycle::FileCopy()
-{
-    if (!oFileCopy) {
-        auto oCopy = std::make_unique<XmlDocument>();
-        if (!LoadXMLFromFile(*oCopy, p.sPluginFilename) || !PluginNode(*oCopy))
-            throw CycleError{u"Cannot load the plugin file " + p.sPluginFilename};
-        oFileCopy = std::move(oCopy);
-        cFileItems = DataElements(*oFileCopy);
-        oFileInterval = SelectFirstNode(*oFileCopy, PluginPaths::kInterval);
-    }
-    return *oFileCopy;
-}
 
 double clsPlugin::Cycle::PluginInterval()
 {
@@ -109,9 +116,48 @@ void clsPlugin::Cycle::SetPluginInterval(const QString& sInterval)
 {
     PluginInterval();
     SetNodeValue(pugi::xpath_node(oInterval), sInterval);
-    FileCopy();
-    if (!SetNodeValue(pugi::xpath_node(oFileInterval), sInterval))
-        throw CycleError{QStringLiteral("The plugin file has no interval")};
+    oEdits.sInterval = sInterval;
+}
+
+void clsPlugin::Cycle::StoreEdits()
+{
+    XmlDocument oFile;
+    QString sError;
+    const auto fail = [this](const QString& sWhy) {
+        p.sStoreError = sWhy;
+        SaveNotices::Failed(SaveNotices::Kind::PluginValues, u"Unable to save the values seen in plugin:\n" +
+                                                                 p.sPluginFilename + u'\n' + sWhy);
+    };
+    if (!LoadXMLFromFile(oFile, p.sPluginFilename, &sError))
+        return fail(sError);
+    pugi::xml_node oFilePlugin = PluginNode(oFile);
+    if (!oFilePlugin)
+        return fail(QStringLiteral("The file no longer holds a plugin."));
+    if (oEdits.sLogoChecksum) {
+        pugi::xml_node oFileLogo = SelectFirstNode(oFile, PluginPaths::kLogo);
+        if (!oFileLogo)
+            return fail(QStringLiteral("The plugin file has no logo element."));
+        SetOrAppendChild(oFileLogo, "previousValue", *oEdits.sLogoChecksum);
+    }
+    if (oEdits.sInterval &&
+        !SetNodeValue(pugi::xpath_node(SelectFirstNode(oFile, PluginPaths::kInterval)), *oEdits.sInterval))
+        return fail(QStringLiteral("The plugin file has no interval."));
+    if (!oEdits.cItems.empty()) {
+        const pugi::xpath_node_set cFileItems = DataElements(oFile);
+        const pugi::xpath_node_set cItems = DataElements(p.oDocument);
+        for (const int iPosition : oEdits.cItems) {
+            const pugi::xml_node oFileData = DataElementAt(cFileItems, iPosition);
+            if (!oFileData)
+                return fail(QStringLiteral("The plugin file has no item %1.").arg(iPosition + 1));
+            CopyContent(DataElementAt(cItems, iPosition).child("previousValue"),
+                        EnsureChild(oFileData, "previousValue"));
+        }
+    }
+    DebugLog(QStringLiteral("Saving previous value"));
+    if (!SaveXML(oFile, p.sPluginFilename, &sError))
+        return fail(sError);
+    SaveNotices::Succeeded(SaveNotices::Kind::PluginValues);
+    DebugLog(QStringLiteral("Done"));
 }
 
 void clsPlugin::Cycle::Run(bool bForcedUpdate)
@@ -161,8 +207,17 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
         TestLogo();
 
     const pugi::xpath_node_set cItems = DataElements(p.oDocument);
-    for (int iPosition = 0; size_t(iPosition) < cItems.size(); ++iPosition)
+    QElapsedTimer oSinceEvents;
+    oSinceEvents.start();
+    for (int iPosition = 0; size_t(iPosition) < cItems.size(); ++iPosition) {
         ProcessItem(iPosition, DataElementAt(cItems, iPosition), sPage);
+        // Items that hold whole pages take a while each; the windows go on
+        // answering in between.
+        if (oSinceEvents.elapsed() >= kItemsBetweenEventsMs) {
+            QCoreApplication::processEvents();
+            oSinceEvents.restart();
+        }
+    }
 
     // An error page is processed as the page, as ever, but the site did not
     // give the page the plugin watches.
@@ -175,11 +230,8 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
     else
         eOutcome = CycleOutcome::SomeNotFound;
 
-    if (oFileCopy && Remember() && bNeedsSave) {
-        DebugLog(QStringLiteral("Saving previous value"));
-        SaveXML(*oFileCopy, p.sPluginFilename);
-        DebugLog(QStringLiteral("Done"));
-    }
+    if (Remember() && bNeedsSave && !oEdits.IsEmpty())
+        StoreEdits();
 }
 
 void clsPlugin::Cycle::TestLogo()
@@ -196,11 +248,8 @@ void clsPlugin::Cycle::TestLogo()
     const QString sOld = GetXMLValue(p.oDocument, PluginPaths::kLogoPreviousValue);
     if (sCRC != sOld) {
         bLogoChanged = true;
-        pugi::xml_node oFileLogo = SelectFirstNode(FileCopy(), PluginPaths::kLogo);
-        if (!oFileLogo)
-            throw CycleError{QStringLiteral("The plugin file has no logo element")};
-        SetOrAppendChild(oFileLogo, "previousValue", sCRC);
         SetOrAppendChild(oLogo, "previousValue", sCRC);
+        oEdits.sLogoChecksum = sCRC;
         bNeedsSave = true;
     }
     DebugLog(u"CRC32 was " + sOld);
@@ -307,7 +356,9 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
                     GetXMLValue(*oItem, PluginPaths::kItemAlertChange, QStringLiteral("min"), i);
                 bool bTriggers;
                 if (sMin.trimmed().isEmpty()) {
-                    bTriggers = sPrevious.toLower() != sValueLower;
+                    // The remembered value comes back with its line ends as
+                    // CR LF; an included marker may hold a lone LF or CR.
+                    bTriggers = sPrevious.toLower() != NormalizeLineBreaks(sValueLower);
                 } else {
                     const double dMin = LeadingNumber(sMin.trimmed());
                     const double dDelta = dNumber - LeadingNumber(sPrevious);
@@ -346,11 +397,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
         ReplaceWithCData(oPreviousElement, sValue);
 
     if (bChanged && !bNotFound && Remember()) {
-        FileCopy();
-        pugi::xml_node oFileData = DataElementAt(cFileItems, iPosition);
-        if (!oFileData)
-            throw CycleError{QStringLiteral("The plugin file has no item %1").arg(iPosition)};
-        ReplaceWithCData(EnsureChild(oFileData, "previousValue"), sValue);
+        oEdits.cItems.push_back(iPosition);
         DebugLog(u"was: >" + sPrevious + u'<');
         DebugLog(u"is:  >" + sValue + u'<');
     }
@@ -417,10 +464,17 @@ UpdateResult clsPlugin::Update(bool bForcedUpdate, bool bStickyWindow)
     std::unique_ptr<AlertWindow> oWindow = oContext.oAlertWindows.CreateAlertWindow(bStickyWindow);
     oWindow->iPluginID = iPluginID;
     Cycle oCycle(*this, *oWindow);
+    sStoreError.clear();
     try {
         oCycle.Run(bForcedUpdate);
     } catch (const CycleError& e) {
         DebugLog(u"Update failed: " + e.sWhat);
+    } catch (const std::bad_alloc&) {
+        // A page or a plugin too large for the memory there is: the check
+        // failed, and the program goes on.
+        DebugLog(QStringLiteral("Update failed: not enough memory"));
+        if (oCycle.eOutcome != CycleOutcome::NotRun)
+            oCycle.eOutcome = CycleOutcome::Failed;
     }
 
     oResult.eOutcome = oCycle.eOutcome;

@@ -57,6 +57,7 @@ void PluginLibrary::LoadAllPlugins()
     for (const QString& sFolder :
          {modConfiguration::GetNotActivePluginsFolder(), modConfiguration::GetActivePluginsFolder()})
         RemoveStaleWriteTemporaries(sFolder);
+    cSetAside.clear();
     for (const QString& sPath : FilesOf(modConfiguration::GetNotActivePluginsFolder()))
         LoadPlugin(sPath, false);
     for (const QString& sPath : FilesOf(modConfiguration::GetActivePluginsFolder()))
@@ -73,8 +74,15 @@ bool PluginLibrary::LoadPlugin(const QString& sFilename, bool bActive)
     DebugLog(QStringLiteral("LoadPlugin 1"));
     auto oPlugin = std::make_unique<clsPlugin>(oContext);
     DebugLog(QStringLiteral("LoadPlugin 2"));
-    if (!oPlugin->LoadPluginFromFile(sFilename))
+    // The library's own files: a plain one is stored enveloped once it loads.
+    if (!oPlugin->LoadPluginFromFile(sFilename, true)) {
+        // The program starts all the same; the file stays as it is.
+        cSetAside.append({sFilename, oPlugin->LoadError()});
+        const QString sNote = u"Plugin set aside: " + sFilename + u": " + oPlugin->LoadError();
+        DebugLog(sNote);
+        qWarning("%s", qUtf8Printable(sNote));
         return false;
+    }
     DebugLog(QStringLiteral("LoadPlugin 3"));
 
     if (bActive) {

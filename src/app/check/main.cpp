@@ -7,6 +7,7 @@
 #include "HistoryStore.h"
 #include "PagePrefetcher.h"
 #include "QuestionsForm.h"
+#include "SaveNotices.h"
 #include "clsPlugin.h"
 #include "modConfiguration.h"
 
@@ -95,12 +96,19 @@ struct CheckOutcome {
     bool bLogoChanged = false;
     QDateTime dNextUpdate;
     CycleOutcome eResult = CycleOutcome::NotRun;
+    // Why the values seen could not be written to the file (read-only, a
+    // full disk); empty when they were, or when nothing had to be.
+    QString sStoreError;
 };
 
 // The check's result as a script reads it: a page with only some of its
-// items is a page that works; a check that could not run failed.
-QString ResultName(CycleOutcome eResult)
+// items is a page that works; a check that could not run failed, and so did
+// one whose values could not be stored, since the next check would report
+// the same change again.
+QString ResultName(CycleOutcome eResult, const QString& sStoreError)
 {
+    if (!sStoreError.isEmpty())
+        return CycleOutcomeName(CycleOutcome::Failed);
     switch (eResult) {
     case CycleOutcome::SomeNotFound:
         return CycleOutcomeName(CycleOutcome::Ok);
@@ -122,7 +130,9 @@ LoadedFile LoadFile(EngineContext& oContext, const QString& sFile)
 {
     LoadedFile oFile;
     oFile.oPlugin = std::make_unique<clsPlugin>(oContext);
-    oFile.bLoaded = oFile.oPlugin->LoadPluginFromFile(sFile);
+    // Like the program, a plain plugin file is stored enveloped, but only
+    // once it is known to be a plugin; a read-only one is checked as it is.
+    oFile.bLoaded = oFile.oPlugin->LoadPluginFromFile(sFile, true);
     return oFile;
 }
 
@@ -157,6 +167,7 @@ CheckOutcome CheckPlugin(clsPlugin& oPlugin, bool bLoaded, int iUpdateStyle)
     }
     oOutcome.bLogoChanged = oPlugin.LogoChangedInLastCycle();
     oOutcome.dNextUpdate = oPlugin.NextUpdate();
+    oOutcome.sStoreError = oPlugin.StoreError();
     return oOutcome;
 }
 
@@ -260,7 +271,9 @@ int main(int argc, char* argv[])
             "it converts a plain plugin file to the stored form,\n"
             "and it remembers the values it saw in the plugin file (unless the program's\n"
             "\"Save alert content to plugin file\" option is off), so that the next check\n"
-            "reports only what changed.\n"
+            "reports only what changed. A file that is not a plugin is never written.\n"
+            "A read-only plugin file is checked all the same; when the values it saw\n"
+            "cannot be stored it says so, and the check counts as failed.\n"
             "Logos are cached in %1\n"
             "\n"
             "The pages are fetched side by side, as the program fetches them: at most %2 at a\n"
@@ -323,6 +336,8 @@ int main(int argc, char* argv[])
     modConfiguration::Current().MaxRequests = iJobs;
 
     modConfiguration::Current().RememberPreviousValue = SavedRememberPreviousValue();
+    // A value that could not be stored is reported with its file below.
+    SaveNotices::SetPresenter([](const QString&) {});
     const int iUpdateStyle = SavedUpdateStyle();
     QNetworkAccessManager oTransfer;
     AlertRecordFactory oAlerts(oTransfer);
@@ -386,7 +401,9 @@ int main(int argc, char* argv[])
                                               {QStringLiteral("value"), oItem.sText},
                                               {QStringLiteral("position"), oItem.iPosition}});
                 oJson.insert(QStringLiteral("title"), oOutcome.sTitle);
-                oJson.insert(QStringLiteral("result"), ResultName(oOutcome.eResult));
+                oJson.insert(QStringLiteral("result"), ResultName(oOutcome.eResult, oOutcome.sStoreError));
+                if (!oOutcome.sStoreError.isEmpty())
+                    oJson.insert(QStringLiteral("storeError"), oOutcome.sStoreError);
                 oJson.insert(QStringLiteral("alert"), oOutcome.bAlert);
                 oJson.insert(QStringLiteral("sticky"), oOutcome.bSticky);
                 oJson.insert(QStringLiteral("items"), cItems);
@@ -400,6 +417,8 @@ int main(int argc, char* argv[])
 
         if (cFiles.size() > 1)
             out << "== " << sFile << " ==\n";
+        if (oOutcome.bLoaded && !oOutcome.sStoreError.isEmpty())
+            err << sFile << ": could not store the values\n" << oOutcome.sStoreError << '\n';
         if (!oOutcome.bLoaded) {
             err << sFile << ": not a valid plugin\n" << oOutcome.sLoadError << '\n';
         } else if (!oOutcome.bAlert) {
