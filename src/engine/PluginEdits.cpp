@@ -36,17 +36,45 @@ void SetOrAppendChild(pugi::xml_node oParent, const char* sName, const QString& 
     oChild.append_child(pugi::node_pcdata).set_value(RemoveNonXMLCharacters(sText).toUtf8().constData());
 }
 
-void ReplaceWithCData(pugi::xml_node oElement, const QString& sValue)
+namespace {
+
+// The element's one CDATA section, when that is all it holds; null otherwise.
+pugi::xml_node OnlyCData(const pugi::xml_node& oElement)
 {
+    const pugi::xml_node oChild = oElement.first_child();
+    return oChild.type() == pugi::node_cdata && !oChild.next_sibling() && !oElement.first_attribute()
+               ? oChild
+               : pugi::xml_node();
+}
+
+// The element emptied, with one CDATA section to fill.
+pugi::xml_node EmptyCData(pugi::xml_node oElement)
+{
+    // A remembered value replaced by one no longer than itself takes its
+    // place in memory: a plugin that remembers whole pages does not hold
+    // each of them twice after a check.
+    if (pugi::xml_node oCData = OnlyCData(oElement))
+        return oCData;
     while (oElement.first_child())
         oElement.remove_child(oElement.first_child());
     while (oElement.first_attribute())
         oElement.remove_attribute(oElement.first_attribute());
-    oElement.append_child(pugi::node_cdata).set_value(RemoveNonXMLCharacters(sValue).toUtf8().constData());
+    return oElement.append_child(pugi::node_cdata);
+}
+
+} // namespace
+
+void ReplaceWithCData(pugi::xml_node oElement, const QString& sValue)
+{
+    EmptyCData(oElement).set_value(RemoveNonXMLCharacters(sValue).toUtf8().constData());
 }
 
 void CopyContent(const pugi::xml_node& oSource, pugi::xml_node oTarget)
 {
+    if (const pugi::xml_node oValue = OnlyCData(oSource)) {
+        EmptyCData(oTarget).set_value(oValue.value());
+        return;
+    }
     while (oTarget.first_child())
         oTarget.remove_child(oTarget.first_child());
     while (oTarget.first_attribute())

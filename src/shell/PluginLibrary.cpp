@@ -26,12 +26,13 @@ QString UnableToImport(const QString& sPath, const QString& sCause)
 }
 
 // Every file of a folder, in a fixed order so that the active plugins are
-// always updated in the same order.
+// always updated in the same order. FIFOs, sockets and devices are listed
+// too, to be set aside with the rest of what does not load.
 QStringList FilesOf(const QString& sFolder)
 {
     const QDir oFolder(sFolder);
     const QStringList cNames =
-        oFolder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        oFolder.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     QStringList cPaths;
     cPaths.reserve(cNames.size());
     for (const QString& sName : cNames)

@@ -474,6 +474,49 @@ private slots:
         QVERIFY(oRestarted.Update(false, false).IsNone());
     }
 
+    // Whatever line ends an included marker holds, and whatever line ends the
+    // page uses, an unchanged page alerts once, then no more: not at the
+    // next check, nor after a restart that reads the value from the file.
+    void includedMarkersWithAnyLineEnd_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("start with LF, page with LF")
+            << QStringLiteral("r>\n") << QStringLiteral("</b>") << QByteArray("<b>r>\n12</b>");
+        QTest::newRow("start with LF, page with CR LF")
+            << QStringLiteral("r>\n") << QStringLiteral("</b>") << QByteArray("<b>r>\r\n12</b>");
+        QTest::newRow("start with a lone CR, page with a lone CR")
+            << QStringLiteral("r>\r") << QStringLiteral("</b>") << QByteArray("<b>r>\r12</b>");
+        QTest::newRow("start with CR LF, page with LF")
+            << QStringLiteral("r>\r\n") << QStringLiteral("</b>") << QByteArray("<b>r>\n12</b>");
+        QTest::newRow("end with LF, page with CR LF")
+            << QStringLiteral("<b>") << QStringLiteral("\n</b>") << QByteArray("<b>12\r\n</b>");
+        QTest::newRow("end with a lone CR, page with LF")
+            << QStringLiteral("<b>") << QStringLiteral("\r</b>") << QByteArray("<b>12\n</b>");
+    }
+    void includedMarkersWithAnyLineEnd()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QByteArray, body);
+        EngineFixture f;
+        QString sItem = ItemXml(QStringLiteral("Price"), start, end, QStringLiteral("\t<alertChange/>\r\n"));
+        sItem.replace(QStringLiteral("included=\"False\""), QStringLiteral("included=\"True\""));
+        QString sPath;
+        auto oPlugin = Load(f, PluginXml(PageUrl(), sItem), &sPath);
+        page = "<html>" + body + "</html>";
+        QVERIFY(AsRecord(oPlugin->Update(false, false)));
+        f.dNow = f.dNow.addSecs(1800);
+        QVERIFY(oPlugin->Update(false, false).IsNone());
+
+        EngineFixture g;
+        g.dNow = f.dNow.addSecs(1800);
+        clsPlugin oRestarted(g.oContext);
+        QVERIFY(oRestarted.LoadPluginFromFile(sPath));
+        QVERIFY(oRestarted.Update(false, false).IsNone());
+    }
+
     // An item that cannot be cut ends the cycle; what was collected is shown.
     void errorEndsTheCycle()
     {

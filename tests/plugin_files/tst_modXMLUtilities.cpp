@@ -1,4 +1,5 @@
 #include "DebugLog.h"
+#include "FileSizeLimit.h"
 #include "PluginDocument.h"
 #include "StoredXml.h"
 #include "modUtilities.h"
@@ -9,8 +10,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -90,30 +89,6 @@ XmlDocument Parse(const QByteArray& text)
     LoadXMLText(oDoc, QString::fromUtf8(text));
     return oDoc;
 }
-
-// Makes every write past iBytes fail, as a full disk would, for one scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t iBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = iBytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 // A plugin whose vendor holds iDepth elements nested in each other around the text "x".
 QString NestedVendor(int iDepth)

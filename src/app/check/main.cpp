@@ -13,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -249,6 +250,141 @@ int PrintHistory(const QStringList& cFiles, bool bJson)
     return 0;
 }
 
+// Standard output, written as bytes: alert values of many megabytes go out
+// piece by piece, never held again as a whole in a JSON document or in a
+// stream's buffer.
+class Output {
+public:
+    Output() { oFile.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    void Raw(QByteArrayView bytes) { oFile.write(bytes.data(), bytes.size()); }
+    void Text(QStringView sText)
+    {
+        for (QStringView sPiece : Pieces(sText))
+            Raw(sPiece.toUtf8());
+    }
+    // A JSON string, escaped as QJsonDocument escapes it.
+    void Json(QStringView sText)
+    {
+        Raw("\"");
+        for (QStringView sPiece : Pieces(sText)) {
+            QString sEscaped;
+            sEscaped.reserve(sPiece.size() + 16);
+            for (const QChar c : sPiece) {
+                switch (c.unicode()) {
+                case u'"':
+                    sEscaped += u"\\\"";
+                    break;
+                case u'\\':
+                    sEscaped += u"\\\\";
+                    break;
+                case u'\b':
+                    sEscaped += u"\\b";
+                    break;
+                case u'\f':
+                    sEscaped += u"\\f";
+                    break;
+                case u'\n':
+                    sEscaped += u"\\n";
+                    break;
+                case u'\r':
+                    sEscaped += u"\\r";
+                    break;
+                case u'\t':
+                    sEscaped += u"\\t";
+                    break;
+                default:
+                    if (c.unicode() < 0x20)
+                        sEscaped += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+                    else
+                        sEscaped += c;
+                }
+            }
+            Raw(sEscaped.toUtf8());
+        }
+        Raw("\"");
+    }
+    void Json(bool b) { Raw(b ? "true" : "false"); }
+    void Json(int i) { Raw(QByteArray::number(i)); }
+    // "name":
+    void Key(const char* sName, bool bFirst = false)
+    {
+        Raw(bFirst ? "\"" : ",\"");
+        Raw(sName);
+        Raw("\":");
+    }
+
+private:
+    // Pieces of a long text, never cutting a character in two.
+    static QList<QStringView> Pieces(QStringView sText)
+    {
+        constexpr qsizetype kPiece = 64 * 1024;
+        QList<QStringView> cPieces;
+        for (qsizetype i = 0; i < sText.size();) {
+            qsizetype n = std::min(kPiece, sText.size() - i);
+            if (i + n < sText.size() && sText.at(i + n - 1).isHighSurrogate())
+                --n;
+            cPieces << sText.sliced(i, n);
+            i += n;
+        }
+        return cPieces;
+    }
+
+    QFile oFile;
+};
+
+// One file's outcome as one JSON object on a line, its keys in order.
+void WriteJson(Output& out, const QString& sFile, const CheckOutcome& oOutcome)
+{
+    if (!oOutcome.bLoaded) {
+        out.Raw("{");
+        out.Key("cause", true);
+        out.Json(oOutcome.sLoadError);
+        out.Key("error");
+        out.Json(QStringLiteral("not a valid plugin"));
+        out.Key("file");
+        out.Json(sFile);
+        out.Raw("}\n");
+        return;
+    }
+    out.Raw("{");
+    out.Key("alert", true);
+    out.Json(oOutcome.bAlert);
+    out.Key("file");
+    out.Json(sFile);
+    out.Key("goURL");
+    out.Json(oOutcome.sGoURL);
+    out.Key("items");
+    out.Raw("[");
+    for (qsizetype i = 0; i < oOutcome.cItems.size(); ++i) {
+        const AlertRecord::Item& oItem = oOutcome.cItems.at(i);
+        out.Raw(i == 0 ? "{" : ",{");
+        out.Key("name", true);
+        out.Json(oItem.sDescription);
+        out.Key("position");
+        out.Json(oItem.iPosition);
+        out.Key("value");
+        out.Json(oItem.sText);
+        out.Raw("}");
+    }
+    out.Raw("]");
+    out.Key("logoChanged");
+    out.Json(oOutcome.bLogoChanged);
+    out.Key("nextUpdate");
+    out.Json(oOutcome.dNextUpdate.toString(Qt::ISODate));
+    out.Key("result");
+    out.Json(ResultName(oOutcome.eResult, oOutcome.sStoreError));
+    out.Key("sticky");
+    out.Json(oOutcome.bSticky);
+    if (!oOutcome.sStoreError.isEmpty()) {
+        out.Key("storeError");
+        out.Json(oOutcome.sStoreError);
+    }
+    out.Key("title");
+    out.Json(oOutcome.sTitle);
+    out.Raw("}\n");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -373,7 +509,7 @@ int main(int argc, char* argv[])
         }
     };
 
-    QTextStream out(stdout);
+    Output out;
     QTextStream err(stderr);
     bool bAnyAlert = false;
     bool bAnyFailure = false;
@@ -390,48 +526,29 @@ int main(int argc, char* argv[])
         bAnyFailure = bAnyFailure || !oOutcome.bLoaded;
 
         if (bJson) {
-            QJsonObject oJson{{QStringLiteral("file"), sFile}};
-            if (!oOutcome.bLoaded) {
-                oJson.insert(QStringLiteral("error"), QStringLiteral("not a valid plugin"));
-                oJson.insert(QStringLiteral("cause"), oOutcome.sLoadError);
-            } else {
-                QJsonArray cItems;
-                for (const AlertRecord::Item& oItem : oOutcome.cItems)
-                    cItems.append(QJsonObject{{QStringLiteral("name"), oItem.sDescription},
-                                              {QStringLiteral("value"), oItem.sText},
-                                              {QStringLiteral("position"), oItem.iPosition}});
-                oJson.insert(QStringLiteral("title"), oOutcome.sTitle);
-                oJson.insert(QStringLiteral("result"), ResultName(oOutcome.eResult, oOutcome.sStoreError));
-                if (!oOutcome.sStoreError.isEmpty())
-                    oJson.insert(QStringLiteral("storeError"), oOutcome.sStoreError);
-                oJson.insert(QStringLiteral("alert"), oOutcome.bAlert);
-                oJson.insert(QStringLiteral("sticky"), oOutcome.bSticky);
-                oJson.insert(QStringLiteral("items"), cItems);
-                oJson.insert(QStringLiteral("goURL"), oOutcome.sGoURL);
-                oJson.insert(QStringLiteral("logoChanged"), oOutcome.bLogoChanged);
-                oJson.insert(QStringLiteral("nextUpdate"), oOutcome.dNextUpdate.toString(Qt::ISODate));
-            }
-            out << QJsonDocument(oJson).toJson(QJsonDocument::Compact) << '\n';
+            WriteJson(out, sFile, oOutcome);
             continue;
         }
 
         if (cFiles.size() > 1)
-            out << "== " << sFile << " ==\n";
+            out.Text(QString(u"== " + sFile + u" ==\n"));
         if (oOutcome.bLoaded && !oOutcome.sStoreError.isEmpty())
-            err << sFile << ": could not store the values\n" << oOutcome.sStoreError << '\n';
+            err << sFile << ": could not store the values\n" << oOutcome.sStoreError << Qt::endl;
         if (!oOutcome.bLoaded) {
-            err << sFile << ": not a valid plugin\n" << oOutcome.sLoadError << '\n';
+            err << sFile << ": not a valid plugin\n" << oOutcome.sLoadError << Qt::endl;
         } else if (!oOutcome.bAlert) {
-            out << (oOutcome.eResult == CycleOutcome::Unreachable ? "Unreachable\n"
+            out.Raw(oOutcome.eResult == CycleOutcome::Unreachable ? "Unreachable\n"
                     : oOutcome.eResult == CycleOutcome::Failed    ? "Failed\n"
                                                                   : "No update\n");
         } else {
-            out << oOutcome.sTitle << '\n';
-            for (const AlertRecord::Item& oItem : oOutcome.cItems)
-                out << oItem.sDescription << ": " << oItem.sText << '\n';
-            out << oOutcome.sGoURL << '\n';
+            out.Text(QString(oOutcome.sTitle + u'\n'));
+            for (const AlertRecord::Item& oItem : oOutcome.cItems) {
+                out.Text(QString(oItem.sDescription + u": "));
+                out.Text(oItem.sText);
+                out.Raw("\n");
+            }
+            out.Text(QString(oOutcome.sGoURL + u'\n'));
         }
-        out.flush();
     }
     oContext.pPrefetch = nullptr;
     return bAnyFailure ? 2 : (bAnyAlert ? 1 : 0);
