@@ -23,7 +23,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
+#include <optional>
 
 OrvaneProgram::OrvaneProgram() = default;
 
@@ -52,16 +54,25 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     oInstance = std::make_unique<SingleInstance>();
     const QString sHandOver =
         sCommand.isEmpty() ? QString::fromLatin1(SingleInstance::kOpenCommand) : sCommand;
-    if (oInstance->HandOver(sHandOver, 30000)) {
+    // A start that finds the program running ends here, having handed over
+    // its command line, or having said that it could not.
+    const auto handedOver = [this](SingleInstance::HandOverResult eResult) {
+        if (eResult == SingleInstance::HandOverResult::NoInstance)
+            return std::optional<StartResult>();
         bProgramEnding = true;
-        return StartResult::HandedOver;
-    }
+        if (eResult == SingleInstance::HandOverResult::Taken)
+            return std::optional(StartResult::HandedOver);
+        QTextStream(stderr) << "Orvane is running, but its command line could not be handed over to it: "
+                               "the list of files is too long.\n";
+        return std::optional(StartResult::Failed);
+    };
+    if (const auto eDone = handedOver(oInstance->HandOver(sHandOver, 30000)))
+        return *eDone;
     if (oInstance->Listen()) {
         connect(oInstance.get(), &SingleInstance::received, this, &OrvaneProgram::HandOverReceived);
-    } else if (oInstance->HandOver(sHandOver, 30000)) {
+    } else if (const auto eDone = handedOver(oInstance->HandOver(sHandOver, 30000))) {
         // Another start won the race to become the running one.
-        bProgramEnding = true;
-        return StartResult::HandedOver;
+        return *eDone;
     }
 
     // A refused address comes from within a click on an alert that may be

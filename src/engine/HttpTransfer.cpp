@@ -105,6 +105,21 @@ void LogTooLarge(const QString& sLogURL)
 
 } // namespace
 
+BodyBudget::BodyBudget(qint64 lLimit) : lLimit(lLimit)
+{}
+
+void BodyBudget::Charge(qint64 lBytes)
+{
+    lHeld += lBytes;
+}
+
+void BodyBudget::Refund(qint64 lBytes)
+{
+    lHeld -= lBytes;
+    if (lBytes > 0 && !IsSpent())
+        emit freed();
+}
+
 HttpTransfer::HttpTransfer(QNetworkAccessManager& oTransfer, const QString& sURL, QByteArray postData)
     : pTransfer(&oTransfer), sLogURL(MaskSecretsForLog(sURL)), oUrl(sURL.trimmed()),
       postData(std::move(postData))
@@ -119,13 +134,65 @@ HttpTransfer::HttpTransfer(QNetworkAccessManager& oTransfer, const QString& sURL
 HttpTransfer::~HttpTransfer()
 {
     Cancel();
+    oResult.body.clear();
+    Account();
 }
 
-void HttpTransfer::Start(bool bUrgent)
+void HttpTransfer::SetBudget(BodyBudget* pNewBudget)
+{
+    pBudget = pNewBudget;
+    // Queued: room is given back from within other transfers' work.
+    if (pBudget)
+        connect(pBudget, &BodyBudget::freed, this, &HttpTransfer::Resume, Qt::QueuedConnection);
+}
+
+HttpBytesResult HttpTransfer::TakeResult()
+{
+    HttpBytesResult oTaken = std::move(oResult);
+    oResult.body.clear();
+    Account();
+    return oTaken;
+}
+
+void HttpTransfer::Account()
+{
+    const qint64 lNow = oResult.body.size();
+    if (pBudget) {
+        if (lNow > lCharged)
+            pBudget->Charge(lNow - lCharged);
+        else if (lNow < lCharged)
+            pBudget->Refund(lCharged - lNow);
+    }
+    lCharged = lNow;
+}
+
+void HttpTransfer::HoldBack()
+{
+    if (bHeldBack)
+        return;
+    bHeldBack = true;
+    if (oDeadline.isActive()) {
+        iDeadlineLeftMs = std::max(oDeadline.remainingTime(), 0);
+        oDeadline.stop();
+    }
+}
+
+void HttpTransfer::Resume()
+{
+    if (!bHeldBack || bFinished || (!bUrgent && pBudget && pBudget->IsSpent()))
+        return;
+    bHeldBack = false;
+    if (iDeadlineLeftMs >= 0)
+        oDeadline.start(std::exchange(iDeadlineLeftMs, -1));
+    OnReadyRead();
+}
+
+void HttpTransfer::Start(bool bUrgentStart)
 {
     if (bStarted)
         return;
     bStarted = true;
+    bUrgent = bUrgentStart;
     if (!oUrl.isValid() || !IsWebAddress(oUrl) || !pTransfer) {
         DebugLog(QStringLiteral("FetchBytes: not a web address: ") + sLogURL);
         oResult.bFailed = true;
@@ -160,8 +227,10 @@ void HttpTransfer::Start(bool bUrgent)
 
 void HttpTransfer::MakeUrgent()
 {
+    bUrgent = true;
     if (pQueue && !bSent && !bFinished)
         pQueue->MakeUrgent(iTicket);
+    Resume();
 }
 
 void HttpTransfer::Send(quint64 iGranted)
@@ -188,6 +257,7 @@ void HttpTransfer::SendHop()
     // in our memory, even while other work holds the event loop.
     pReply->setReadBufferSize(4 * kReadPiece);
     oResult.body.clear();
+    Account();
     connect(pReply, &QIODevice::readyRead, this, &HttpTransfer::OnReadyRead);
     connect(pReply, &QNetworkReply::finished, this, &HttpTransfer::OnReplyFinished);
     // The manager owns its replies; destroying it takes this one along.
@@ -197,7 +267,17 @@ void HttpTransfer::SendHop()
 
 void HttpTransfer::OnReadyRead()
 {
-    if (!pReply || bFinished || !TakeBody(pReply, oResult.body))
+    if (!pReply || bFinished)
+        return;
+    // What came stays in the reply's bounded buffer while the pages fetched
+    // ahead hold all they may.
+    if (!bUrgent && pBudget && pBudget->IsSpent()) {
+        HoldBack();
+        return;
+    }
+    const bool bTooLarge = TakeBody(pReply, oResult.body);
+    Account();
+    if (!bTooLarge)
         return;
     LogTooLarge(sLogURL);
     oResult.contentType = pReply->rawHeader("Content-Type");
@@ -212,6 +292,7 @@ void HttpTransfer::OnReplyFinished()
     if (!pDone || bFinished)
         return;
     const bool bTooLarge = TakeBody(pDone, oResult.body);
+    Account();
     oResult.contentType = pDone->rawHeader("Content-Type");
     if (bTooLarge) {
         LogTooLarge(sLogURL);
@@ -237,6 +318,7 @@ void HttpTransfer::OnReplyFinished()
             DebugLog(QStringLiteral("FetchBytes: redirect not followed: ") + sLogURL);
             // The body of a redirect is a note about the move, not the page.
             oResult.body.clear();
+            Account();
             oResult.bFailed = true;
             Finish(true);
             return;
@@ -250,13 +332,16 @@ void HttpTransfer::OnReplyFinished()
         return;
     }
 
-    if (eError == QNetworkReply::NoError || (status.isValid() && IsHttpStatusError(eError))) {
+    // An error status is a page; the same errors with a good status (a body
+    // that does not decompress) are a transfer that failed.
+    if (eError == QNetworkReply::NoError || (iStatus >= 400 && IsHttpStatusError(eError))) {
         DebugLog(QStringLiteral("FetchBytes: %1 bytes, status %2: ").arg(oResult.body.size()).arg(iStatus) +
                  sLogURL);
     } else if (IsUnreachableError(eError)) {
         DebugLog(QStringLiteral("FetchBytes: unreachable (") + pDone->errorString() + QStringLiteral("): ") +
                  sLogURL);
         oResult.body.clear();
+        Account();
         oResult.bUnreachable = true;
     } else {
         DebugLog(QStringLiteral("FetchBytes: failed (") + pDone->errorString() + QStringLiteral("): ") +
@@ -276,6 +361,7 @@ void HttpTransfer::OnDeadline()
     // can come back later, and the transfer object is free for the next request.
     DropReply(true);
     oResult.body.clear();
+    Account();
     oResult.bUnreachable = true;
     Finish(true);
 }
@@ -305,6 +391,7 @@ void HttpTransfer::DropReply(bool bAbort)
 void HttpTransfer::Finish(bool bSignal)
 {
     bFinished = true;
+    bHeldBack = false;
     oDeadline.stop();
     // The place goes to the next request before anybody hears of this one.
     if (pQueue && iTicket)

@@ -320,6 +320,19 @@ qsizetype EnvelopeDecoder::Feed(const char* pIn, qsizetype iLength, char* pOut)
         // The usual run of the body: characters of the alphabet, which can
         // be neither a line end, nor a blank, nor the start of the end line.
         if (eState == State::Body && iMatched == 0 && !bPendingCr && lPendingBlanks == 0 && !bAfterCr) {
+            // Whole groups at once, as long as they last.
+            if (iInGroup == 0) {
+                while (pEnd - p >= 4) {
+                    const int w = cIndex[p[0]], x = cIndex[p[1]], y = cIndex[p[2]], z = cIndex[p[3]];
+                    if ((w | x | y | z) < 0)
+                        break;
+                    *pOut++ = char((w << 2) | (x >> 4));
+                    *pOut++ = char(((x & 15) << 4) | (y >> 2));
+                    *pOut++ = char(((y & 3) << 6) | z);
+                    p += 4;
+                    bBodyStarted = true;
+                }
+            }
             int iIndex;
             while (p < pEnd && (iIndex = cIndex[*p]) >= 0) {
                 bBodyStarted = true;

@@ -5,6 +5,7 @@
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
 #include "modCrc.h"
+#include "modHttp.h"
 #include "modUtilities.h"
 #include "modXMLUtilities.h"
 
@@ -557,7 +558,8 @@ private slots:
         QVERIFY(AsRecord(oFirst));
         QCOMPARE(AsRecord(oFirst)->numberOfItems(), 0);
         QVERIFY(oPlugin->LogoChangedInLastCycle());
-        QCOMPARE(GetXMLValue(oPlugin->Document(), PluginPaths::kLogoPreviousValue), GetFileCRC32(sLogoPath));
+        QCOMPARE(GetXMLValue(oPlugin->Document(), PluginPaths::kLogoPreviousValue),
+                 GetFileCRC32(sLogoPath, kMaxBodyBytes));
 
         f.dNow = f.dNow.addSecs(1800);
         QVERIFY(oPlugin->Update(false, false).IsNone());
