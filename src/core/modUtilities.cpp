@@ -197,14 +197,19 @@ QString GetSpecialFolderPath(int iFolder)
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString CutForDisplay(const QString& sText, qsizetype iMaxLength)
+{
+    if (sText.size() <= iMaxLength || iMaxLength < 2)
+        return sText;
+    qsizetype iKeep = iMaxLength - 1;
+    if (sText.at(iKeep - 1).isHighSurrogate())
+        --iKeep;
+    return sText.left(iKeep) + u'\u2026';
+}
+
 QString TitleForDisplay(const QString& sTitle)
 {
-    if (sTitle.size() <= kMaxTitleLength)
-        return sTitle;
-    qsizetype iKeep = kMaxTitleLength - 1;
-    if (sTitle.at(iKeep - 1).isHighSurrogate())
-        --iKeep;
-    return sTitle.left(iKeep) + u'\u2026';
+    return CutForDisplay(sTitle, kMaxTitleLength);
 }
 
 bool CheckValueToBool(Qt::CheckState checkValue)

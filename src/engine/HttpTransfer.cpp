@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace {
@@ -81,18 +82,29 @@ bool IsHttpStatusError(QNetworkReply::NetworkError eError)
 // Appends what the reply has (decompressed, when the server compressed it),
 // keeping at most one byte more than kMaxBodyBytes; true when the body went
 // past the limit, which it is then cut to.
-bool TakeBody(QNetworkReply* pReply, QByteArray& body)
+enum class Taken {
+    Some,     // what there was; more may follow
+    TooLarge, // past the limit, and cut to it
+    NoMemory  // no memory to hold it: the transfer fails like any other
+};
+
+Taken TakeBody(QNetworkReply* pReply, QByteArray& body)
 {
-    while (body.size() <= kMaxBodyBytes) {
-        const QByteArray piece = pReply->read(std::min(kMaxBodyBytes + 1 - body.size(), kReadPiece));
-        if (piece.isEmpty())
-            break;
-        body += piece;
+    try {
+        while (body.size() <= kMaxBodyBytes) {
+            const QByteArray piece = pReply->read(std::min(kMaxBodyBytes + 1 - body.size(), kReadPiece));
+            if (piece.isEmpty())
+                break;
+            body += piece;
+        }
+    } catch (const std::bad_alloc&) {
+        body = QByteArray();
+        return Taken::NoMemory;
     }
     if (body.size() <= kMaxBodyBytes)
-        return false;
+        return Taken::Some;
     body.truncate(kMaxBodyBytes);
-    return true;
+    return Taken::TooLarge;
 }
 
 void LogTooLarge(const QString& sLogURL)
@@ -275,9 +287,11 @@ void HttpTransfer::OnReadyRead()
         HoldBack();
         return;
     }
-    const bool bTooLarge = TakeBody(pReply, oResult.body);
+    const Taken eTaken = TakeBody(pReply, oResult.body);
     Account();
-    if (!bTooLarge)
+    if (eTaken == Taken::NoMemory)
+        Fail(QStringLiteral("FetchBytes: not enough memory for the answer: "));
+    if (eTaken != Taken::TooLarge)
         return;
     LogTooLarge(sLogURL);
     oResult.contentType = pReply->rawHeader("Content-Type");
@@ -291,8 +305,13 @@ void HttpTransfer::OnReplyFinished()
     QNetworkReply* pDone = pReply;
     if (!pDone || bFinished)
         return;
-    const bool bTooLarge = TakeBody(pDone, oResult.body);
+    const Taken eTaken = TakeBody(pDone, oResult.body);
     Account();
+    if (eTaken == Taken::NoMemory) {
+        Fail(QStringLiteral("FetchBytes: not enough memory for the answer: "));
+        return;
+    }
+    const bool bTooLarge = eTaken == Taken::TooLarge;
     oResult.contentType = pDone->rawHeader("Content-Type");
     if (bTooLarge) {
         LogTooLarge(sLogURL);

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <limits>
+#include <string_view>
 
 pugi::xml_node PluginNode(XmlDocument& oDoc)
 {
@@ -20,6 +21,21 @@ pugi::xml_node DataElementAt(const pugi::xpath_node_set& cItems, int iPosition)
 {
     return iPosition >= 0 && size_t(iPosition) < cItems.size() ? cItems[size_t(iPosition)].node()
                                                                : pugi::xml_node();
+}
+
+std::unique_ptr<XmlDocument> ItemSettingsDocument(const pugi::xml_node& oData)
+{
+    if (oData.type() != pugi::node_element)
+        return nullptr;
+    auto oItem = std::make_unique<XmlDocument>();
+    pugi::xml_node oCopy = oItem->append_child(oData.name());
+    for (const pugi::xml_attribute& oAttribute : oData.attributes())
+        oCopy.append_copy(oAttribute);
+    for (const pugi::xml_node& oChild : oData.children()) {
+        if (std::string_view(oChild.name()) != "previousValue")
+            oCopy.append_copy(oChild);
+    }
+    return oItem;
 }
 
 pugi::xml_node EnsureChild(pugi::xml_node oParent, const char* sName)

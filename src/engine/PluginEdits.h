@@ -12,6 +12,10 @@ pugi::xml_node PluginNode(XmlDocument& oDoc);
 pugi::xpath_node_set DataElements(const XmlDocument& oDoc);
 // The p-th of them (from 0), or a null node.
 pugi::xml_node DataElementAt(const pugi::xpath_node_set& cItems, int iPosition);
+// A data item's settings as a document of its own, as GetXMLItemDocument
+// gives it but without the remembered value, which may be a whole page and
+// is read from the item itself. Null for a null node.
+std::unique_ptr<XmlDocument> ItemSettingsDocument(const pugi::xml_node& oData);
 pugi::xml_node EnsureChild(pugi::xml_node oParent, const char* sName);
 // Replaces the element's content by one text node, creating the element when
 // missing. Texts are stored less what XML cannot hold (RemoveNonXMLCharacters).

@@ -261,7 +261,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
     pugi::xml_node oPreviousElement = EnsureChild(oData, "previousValue");
     const QString sPrevious = NormalizeLineBreaks(NodeText(oPreviousElement));
 
-    const std::unique_ptr<XmlDocument> oItem = GetXMLItemDocument(oData);
+    const std::unique_ptr<XmlDocument> oItem = ItemSettingsDocument(oData);
     if (!oItem)
         throw CycleError{QStringLiteral("Item %1 cannot be read").arg(iPosition)};
     const QString sStartAsRead = GetXMLValue(*oItem, PluginPaths::kItemDataStart);
@@ -332,7 +332,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
             bAlerted = true;
         };
         const QString sDisplayAttribute = QStringLiteral("display");
-        const QString sValueLower = sValue.toLower();
+        const QString sValueLower = LowerCased(sValue);
         bool bDecided = false;
 
         if (CountNodes(*oItem, PluginPaths::kItemAlert) > 0) {
@@ -343,7 +343,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
             const int iWords = CountNodes(*oItem, PluginPaths::kItemAlertContains);
             for (int i = 0; i < iWords && !bDecided; ++i) {
                 if (sValueLower.contains(
-                        GetXMLValue(*oItem, PluginPaths::kItemAlertContains, {}, i).toLower())) {
+                        LowerCased(GetXMLValue(*oItem, PluginPaths::kItemAlertContains, {}, i)))) {
                     add(GetXMLValue(*oItem, PluginPaths::kItemAlertContains, sDisplayAttribute, i));
                     bDecided = true;
                 }
@@ -358,7 +358,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
                 if (sMin.trimmed().isEmpty()) {
                     // The remembered value comes back with its line ends as
                     // CR LF; an included marker may hold a lone LF or CR.
-                    bTriggers = sPrevious.toLower() != NormalizeLineBreaks(sValueLower);
+                    bTriggers = LowerCased(sPrevious) != NormalizeLineBreaks(sValueLower);
                 } else {
                     const double dMin = LeadingNumber(sMin.trimmed());
                     const double dDelta = dNumber - LeadingNumber(sPrevious);

@@ -237,7 +237,11 @@ void PluginLibrary::ActivatePlugin(const QString& sFilename, bool bStickyUpdates
     }
     SetOrAppendChild(oPluginNode, "sticky",
                      bStickyUpdates ? QStringLiteral("true") : QStringLiteral("false"));
-    SaveXML(oDocument, sTarget);
+    // The library's copy; the source stays as it is, whatever happens here.
+    if (QString sSaveError; !SaveXML(oDocument, sTarget, &sSaveError)) {
+        oHost.ShowMessage(UnableToImport(sTarget, sSaveError));
+        return;
+    }
 
     auto oPlugin = std::make_unique<clsPlugin>(oContext);
     if (!oPlugin->LoadPluginFromFile(sTarget) || sTarget == sFilename) {
