@@ -170,7 +170,24 @@ qsizetype EnvelopeEncoder::Feed(const char* pIn, qsizetype iLength, char* pOut)
     };
     const auto* p = reinterpret_cast<const unsigned char*>(pIn);
     const unsigned char* const pEnd = p + iLength;
+    constexpr int kBytesPerLine = kLineLength / 4 * 3;
     while (p < pEnd) {
+        // Whole lines at once, as long as they last.
+        if (iCarried == 0 && iColumn == 0) {
+            while (pEnd - p >= kBytesPerLine) {
+                for (int i = 0; i < kBytesPerLine; i += 3, p += 3) {
+                    *pOut++ = sAlphabet[p[0] >> 2];
+                    *pOut++ = sAlphabet[((p[0] & 3) << 4) | (p[1] >> 4)];
+                    *pOut++ = sAlphabet[((p[1] & 15) << 2) | (p[2] >> 6)];
+                    *pOut++ = sAlphabet[p[2] & 63];
+                }
+                *pOut++ = '\r';
+                *pOut++ = '\n';
+                lWritten += kLineLength;
+            }
+            if (p == pEnd)
+                break;
+        }
         // A group begun in an earlier piece, or the last bytes of this one.
         if (iCarried > 0 || pEnd - p < 3) {
             while (iCarried < 3 && p < pEnd)

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -153,7 +154,20 @@ int ElementDepth(const pugi::xml_node& oRoot, int iLimit)
 // encoded surrogate, which a character reference can produce).
 bool HoldsNonXMLCharacters(const char* p)
 {
-    for (; *p; ++p) {
+    // The bytes that may start something XML cannot hold: control
+    // characters, and the first bytes of U+FFFE, U+FFFF and of surrogates.
+    static constexpr auto kSuspect = [] {
+        std::array<bool, 256> cSuspect{};
+        for (int c = 0; c < 0x20; ++c)
+            cSuspect[size_t(c)] = true;
+        cSuspect[0xED] = cSuspect[0xEF] = true;
+        return cSuspect;
+    }();
+    for (;; ++p) {
+        while (!kSuspect[static_cast<unsigned char>(*p)])
+            ++p;
+        if (!*p)
+            return false;
         const auto c = static_cast<unsigned char>(*p);
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
             return true;

@@ -181,6 +181,11 @@ private slots:
             const int iParts = int(oRandom.bounded(12));
             for (int i = 0; i < iParts; ++i)
                 text += cParts.at(int(oRandom.bounded(cParts.size())));
+            // Now and then whole lines of any bytes, which go through at once.
+            if (oRandom.bounded(4) == 0) {
+                for (int i = int(oRandom.bounded(400)); i > 0; --i)
+                    text += char(oRandom.bounded(256));
+            }
             if (oRandom.bounded(2))
                 text = Block(text);
             const int iStage = int(oRandom.bounded(1, 3));
