@@ -97,6 +97,19 @@ QString ByteSizeText(qint64 lBytes)
     return QStringLiteral("%1 bytes").arg(lBytes);
 }
 
+FileStamp StampOf(const QString& sPath)
+{
+    FileStamp oStamp;
+    struct stat oStat {};
+    if (::stat(QFile::encodeName(sPath).constData(), &oStat) != 0)
+        return oStamp;
+    oStamp.lDevice = qint64(oStat.st_dev);
+    oStamp.lInode = qint64(oStat.st_ino);
+    oStamp.lSize = qint64(oStat.st_size);
+    oStamp.lModifiedNs = qint64(oStat.st_mtim.tv_sec) * 1'000'000'000 + qint64(oStat.st_mtim.tv_nsec);
+    return oStamp;
+}
+
 CappedRead CheckRegularFile(const QString& sPath, qint64 lMaxBytes)
 {
     return CappedFileReader(sPath, lMaxBytes).Status();

@@ -60,3 +60,15 @@ private:
 
 // "16 MB" and the like, for the messages about a cap.
 QString ByteSizeText(qint64 lBytes);
+
+// What changes when a file is written or replaced (its identity on the disk,
+// its size and the moment of its last change to the nanosecond): two equal
+// stamps mean the file was left alone in between.
+struct FileStamp {
+    qint64 lDevice = -1;
+    qint64 lInode = -1;
+    qint64 lSize = -1;
+    qint64 lModifiedNs = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const QString& sPath);

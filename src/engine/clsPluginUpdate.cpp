@@ -2,6 +2,7 @@
 // window, remember.
 
 #include "AlertWindow.h"
+#include "CappedFile.h"
 #include "DebugLog.h"
 #include "ItemLimits.h"
 #include "PagePrefetcher.h"
@@ -76,6 +77,8 @@ private:
     // Writes what the cycle must remember on disk into a fresh copy of the
     // plugin file and saves it; on failure StoreError says why.
     void StoreEdits();
+    // Makes the cycle's changes in the copy of the file; why not, or "".
+    QString ApplyEdits(XmlDocument& oFile) const;
     void ShowLogo();
 
     // What the file gets at the end of the cycle: only these changes, made
@@ -121,43 +124,65 @@ void clsPlugin::Cycle::SetPluginInterval(const QString& sInterval)
 
 void clsPlugin::Cycle::StoreEdits()
 {
-    XmlDocument oFile;
-    QString sError;
     const auto fail = [this](const QString& sWhy) {
         p.sStoreError = sWhy;
         SaveNotices::Failed(SaveNotices::Kind::PluginValues, u"Unable to save the values seen in plugin:\n" +
                                                                  p.sPluginFilename + u'\n' + sWhy);
     };
-    if (!LoadXMLFromFile(oFile, p.sPluginFilename, &sError))
-        return fail(sError);
-    pugi::xml_node oFilePlugin = PluginNode(oFile);
-    if (!oFilePlugin)
-        return fail(QStringLiteral("The file no longer holds a plugin."));
+    // A large plugin takes a while to read and as long to write: the windows
+    // answer in between. Whatever wrote the file meanwhile (a new sticky
+    // flag, an answer saved) is read in again with the changes made anew,
+    // so that nothing of it is written over; the last try lets nothing in.
+    constexpr int kTriesWithEvents = 2;
+    for (int iTry = 0;; ++iTry) {
+        QElapsedTimer oClock;
+        oClock.start();
+        const FileStamp oRead = StampOf(p.sPluginFilename);
+        XmlDocument oFile;
+        QString sError;
+        if (!LoadXMLFromFile(oFile, p.sPluginFilename, &sError))
+            return fail(sError);
+        if (const QString sWhy = ApplyEdits(oFile); !sWhy.isEmpty())
+            return fail(sWhy);
+        if (iTry < kTriesWithEvents && oClock.elapsed() >= kItemsBetweenEventsMs) {
+            QCoreApplication::processEvents();
+            if (StampOf(p.sPluginFilename) != oRead)
+                continue;
+        }
+        DebugLog(QStringLiteral("Saving previous value"));
+        if (!SaveXML(oFile, p.sPluginFilename, &sError))
+            return fail(sError);
+        SaveNotices::Succeeded(SaveNotices::Kind::PluginValues);
+        DebugLog(QStringLiteral("Done"));
+        return;
+    }
+}
+
+QString clsPlugin::Cycle::ApplyEdits(XmlDocument& oFile) const
+{
+    if (!PluginNode(oFile))
+        return QStringLiteral("The file no longer holds a plugin.");
     if (oEdits.sLogoChecksum) {
         pugi::xml_node oFileLogo = SelectFirstNode(oFile, PluginPaths::kLogo);
         if (!oFileLogo)
-            return fail(QStringLiteral("The plugin file has no logo element."));
+            return QStringLiteral("The plugin file has no logo element.");
         SetOrAppendChild(oFileLogo, "previousValue", *oEdits.sLogoChecksum);
     }
     if (oEdits.sInterval &&
         !SetNodeValue(pugi::xpath_node(SelectFirstNode(oFile, PluginPaths::kInterval)), *oEdits.sInterval))
-        return fail(QStringLiteral("The plugin file has no interval."));
+        return QStringLiteral("The plugin file has no interval.");
     if (!oEdits.cItems.empty()) {
         const pugi::xpath_node_set cFileItems = DataElements(oFile);
         const pugi::xpath_node_set cItems = DataElements(p.oDocument);
         for (const int iPosition : oEdits.cItems) {
             const pugi::xml_node oFileData = DataElementAt(cFileItems, iPosition);
             if (!oFileData)
-                return fail(QStringLiteral("The plugin file has no item %1.").arg(iPosition + 1));
+                return QStringLiteral("The plugin file has no item %1.").arg(iPosition + 1);
             CopyContent(DataElementAt(cItems, iPosition).child("previousValue"),
                         EnsureChild(oFileData, "previousValue"));
         }
     }
-    DebugLog(QStringLiteral("Saving previous value"));
-    if (!SaveXML(oFile, p.sPluginFilename, &sError))
-        return fail(sError);
-    SaveNotices::Succeeded(SaveNotices::Kind::PluginValues);
-    DebugLog(QStringLiteral("Done"));
+    return {};
 }
 
 void clsPlugin::Cycle::Run(bool bForcedUpdate)

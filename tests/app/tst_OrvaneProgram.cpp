@@ -56,8 +56,8 @@ QStringList NoticeTexts()
     for (QWidget* pWindow : cWindows) {
         if (auto* pBox = qobject_cast<QMessageBox*>(pWindow);
             pBox && pBox->objectName() == QLatin1String("orvaneNotice") && pBox->isVisible()) {
-            QVERIFY2(!pBox->isModal(), "a notice must not wait for the user");
-            cTexts << pBox->text();
+            // A notice must not wait for the user: one that does fails every comparison.
+            cTexts << (pBox->isModal() ? u"(waits) " + pBox->text() : pBox->text());
         }
     }
     return cTexts;

@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -516,6 +517,49 @@ private slots:
         clsPlugin oRestarted(g.oContext);
         QVERIFY(oRestarted.LoadPluginFromFile(sPath));
         QVERIFY(oRestarted.Update(false, false).IsNone());
+    }
+
+    // A plugin remembering a whole page takes long enough to read that the
+    // windows answer before it is written back. What another part of the
+    // program writes into the file meanwhile (here the sticky flag, as the
+    // plugin's menu does) is kept, and the values are stored all the same.
+    void storeKeepsWhatWasWrittenMeanwhile()
+    {
+        EngineFixture f;
+        QString sPath;
+        auto oPlugin = Load(
+            f,
+            PluginXml(PageUrl(),
+                      ItemXml(QStringLiteral("Page"), {}, {}, QStringLiteral("\t<alertChange/>\r\n"))
+                          .replace(QStringLiteral("occurrence=\"1\""), QStringLiteral("occurrence=\"0\""))),
+            &sPath);
+        page = QByteArray(kMaxBodyBytes - 1024, 'v');
+        bool bSticky = false;
+        int iToggles = 0;
+        // Whenever events run once the value is in memory, until three times.
+        QTimer oToggler;
+        connect(&oToggler, &QTimer::timeout, this, [&] {
+            const pugi::xml_node oRemembered =
+                oPlugin->Document().select_node("//orvane/plugin/data/previousValue").node();
+            if (iToggles < 3 && oRemembered && *oRemembered.first_child().value()) {
+                clsPlugin oFresh(f.oContext);
+                QVERIFY(oFresh.LoadPluginFromFile(sPath));
+                bSticky = !bSticky;
+                oFresh.SetSticky(bSticky);
+                oFresh.SavePlugin();
+                ++iToggles;
+            }
+        });
+        oToggler.start(0);
+        QVERIFY(AsRecord(oPlugin->Update(false, false)));
+        oToggler.stop();
+        QVERIFY2(iToggles > 0, "the windows did not get to answer between reading and writing the file");
+        QCOMPARE(oPlugin->StoreError(), QString());
+
+        XmlDocument oFile;
+        QVERIFY(LoadXMLFromFile(oFile, sPath));
+        QCOMPARE(GetXMLBoolean(oFile, PluginPaths::kSticky), bSticky);
+        QCOMPARE(PreviousValue(oFile).size(), page.size());
     }
 
     // An item that cannot be cut ends the cycle; what was collected is shown.
