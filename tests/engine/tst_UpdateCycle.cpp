@@ -21,6 +21,15 @@ QString PreviousValue(const XmlDocument& oDoc, int iItem = 0)
     return GetXMLValue(oDoc, QStringLiteral("//orvane/plugin/data[%1]/previousValue").arg(iItem + 1));
 }
 
+// Whether the plugin in the file alerts at its first check after a restart.
+bool AlertsAfterRestart(const QString& sPath, const QDateTime& dNow)
+{
+    EngineFixture g;
+    g.dNow = dNow;
+    clsPlugin oRestarted(g.oContext);
+    return !oRestarted.LoadPluginFromFile(sPath) || !oRestarted.Update(false, false).IsNone();
+}
+
 QString ItemsText(const AlertRecord* pAlert)
 {
     QStringList cLines;
@@ -469,11 +478,7 @@ private slots:
         QVERIFY(oPlugin->Update(false, false).IsNone());
 
         // A restart reads the same value back: still no alert.
-        EngineFixture g;
-        g.dNow = f.dNow.addSecs(1800);
-        clsPlugin oRestarted(g.oContext);
-        QVERIFY(oRestarted.LoadPluginFromFile(sPath));
-        QVERIFY(oRestarted.Update(false, false).IsNone());
+        QVERIFY(!AlertsAfterRestart(sPath, f.dNow.addSecs(1800)));
     }
 
     // Whatever line ends an included marker holds, and whatever line ends the
@@ -511,12 +516,7 @@ private slots:
         QVERIFY(AsRecord(oPlugin->Update(false, false)));
         f.dNow = f.dNow.addSecs(1800);
         QVERIFY(oPlugin->Update(false, false).IsNone());
-
-        EngineFixture g;
-        g.dNow = f.dNow.addSecs(1800);
-        clsPlugin oRestarted(g.oContext);
-        QVERIFY(oRestarted.LoadPluginFromFile(sPath));
-        QVERIFY(oRestarted.Update(false, false).IsNone());
+        QVERIFY(!AlertsAfterRestart(sPath, f.dNow.addSecs(1800)));
     }
 
     // A plugin remembering a whole page takes long enough to read that the

@@ -70,39 +70,63 @@ void tst_StartUp::joinedArgumentsSplitBack()
     QCOMPARE(JoinCommandLine({}), QString());
 }
 
-void tst_StartUp::handOverReachesTheRunningInstance()
-{
-    // The running instance lives on a thread of its own, as it would in its
-    // own process: the later start blocks until it has taken the text.
-    QThread oThread;
-    auto* pRunning = new SingleInstance;
-    QVERIFY(pRunning->Listen());
-    pRunning->moveToThread(&oThread);
-    connect(&oThread, &QThread::finished, pRunning, &QObject::deleteLater);
-    QMutex oLock;
-    QStringList cReceived;
-    connect(
-        pRunning, &SingleInstance::received, pRunning,
-        [&](const QString& sText) {
-            const QMutexLocker oLocked(&oLock);
-            cReceived << sText;
-        },
-        Qt::DirectConnection);
-    const auto received = [&] {
+namespace {
+
+// The running instance on a thread of its own, as it would be in its own
+// process: a later start blocks until it has taken the text.
+class RunningInstance {
+public:
+    RunningInstance()
+    {
+        auto* pRunning = new SingleInstance;
+        bListening = pRunning->Listen();
+        pRunning->moveToThread(&oThread);
+        QObject::connect(&oThread, &QThread::finished, pRunning, &QObject::deleteLater);
+        QObject::connect(
+            pRunning, &SingleInstance::received, pRunning,
+            [this](const QString& sText) {
+                const QMutexLocker oLocked(&oLock);
+                cReceived << sText;
+            },
+            Qt::DirectConnection);
+        oThread.start();
+    }
+    ~RunningInstance() { Stop(); }
+    RunningInstance(const RunningInstance&) = delete;
+    RunningInstance& operator=(const RunningInstance&) = delete;
+
+    bool bListening = false;
+    QStringList Received()
+    {
         const QMutexLocker oLocked(&oLock);
         return cReceived;
-    };
-    oThread.start();
+    }
+    void Stop()
+    {
+        oThread.quit();
+        oThread.wait();
+    }
 
+private:
+    QThread oThread;
+    QMutex oLock;
+    QStringList cReceived;
+};
+
+} // namespace
+
+void tst_StartUp::handOverReachesTheRunningInstance()
+{
+    RunningInstance oRunning;
+    QVERIFY(oRunning.bListening);
     SingleInstance oLater;
     QCOMPARE(oLater.HandOver(QStringLiteral("_OPEN")), SingleInstance::HandOverResult::Taken);
     QCOMPARE(oLater.HandOver(QStringLiteral("\"/a/my plugin.orv\" /b/two.orv")),
              SingleInstance::HandOverResult::Taken);
     // Taken, then handled: the handling follows on the running side.
-    QTRY_COMPARE(received().size(), 2);
-    oThread.quit();
-    oThread.wait();
-    QCOMPARE(cReceived,
+    QTRY_COMPARE(oRunning.Received().size(), 2);
+    oRunning.Stop();
+    QCOMPARE(oRunning.Received(),
              QStringList({QStringLiteral("_OPEN"), QStringLiteral("\"/a/my plugin.orv\" /b/two.orv")}));
 }
 
@@ -200,22 +224,8 @@ void tst_StartUp::longCommandLinesAreHandedOver()
 {
     QFETCH(qsizetype, iLength);
     QFETCH(bool, bTaken);
-    QThread oThread;
-    auto* pRunning = new SingleInstance;
-    QVERIFY(pRunning->Listen());
-    pRunning->moveToThread(&oThread);
-    connect(&oThread, &QThread::finished, pRunning, &QObject::deleteLater);
-    QMutex oLock;
-    QStringList cReceived;
-    connect(
-        pRunning, &SingleInstance::received, pRunning,
-        [&](const QString& sText) {
-            const QMutexLocker oLocked(&oLock);
-            cReceived << sText;
-        },
-        Qt::DirectConnection);
-    oThread.start();
-
+    RunningInstance oRunning;
+    QVERIFY(oRunning.bListening);
     QString sText;
     sText.reserve(iLength);
     for (int i = 0; sText.size() < iLength; ++i)
@@ -224,12 +234,8 @@ void tst_StartUp::longCommandLinesAreHandedOver()
     SingleInstance oLater;
     QCOMPARE(oLater.HandOver(sText, 30000),
              bTaken ? SingleInstance::HandOverResult::Taken : SingleInstance::HandOverResult::Refused);
-    const auto received = [&] {
-        const QMutexLocker oLocked(&oLock);
-        return cReceived.size();
-    };
     if (bTaken)
-        QTRY_COMPARE_WITH_TIMEOUT(received(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(oRunning.Received().size(), 1, 10000);
 
     // A start that announces more than is taken hears so, and the running
     // instance reads none of it.
@@ -241,9 +247,8 @@ void tst_StartUp::longCommandLinesAreHandedOver()
     QVERIFY(oRaw.waitForReadyRead(5000));
     QCOMPARE(oRaw.read(1), QByteArray("\x15"));
 
-    oThread.quit();
-    oThread.wait();
-    QCOMPARE(cReceived, bTaken ? QStringList{sText} : QStringList());
+    oRunning.Stop();
+    QCOMPARE(oRunning.Received(), bTaken ? QStringList{sText} : QStringList());
 }
 
 QTEST_MAIN(tst_StartUp)

@@ -263,44 +263,15 @@ public:
         for (QStringView sPiece : Pieces(sText))
             Raw(sPiece.toUtf8());
     }
-    // A JSON string, escaped as QJsonDocument escapes it.
+    // A JSON string, escaped by QJsonDocument a piece at a time.
     void Json(QStringView sText)
     {
         Raw("\"");
         for (QStringView sPiece : Pieces(sText)) {
-            QString sEscaped;
-            sEscaped.reserve(sPiece.size() + 16);
-            for (const QChar c : sPiece) {
-                switch (c.unicode()) {
-                case u'"':
-                    sEscaped += u"\\\"";
-                    break;
-                case u'\\':
-                    sEscaped += u"\\\\";
-                    break;
-                case u'\b':
-                    sEscaped += u"\\b";
-                    break;
-                case u'\f':
-                    sEscaped += u"\\f";
-                    break;
-                case u'\n':
-                    sEscaped += u"\\n";
-                    break;
-                case u'\r':
-                    sEscaped += u"\\r";
-                    break;
-                case u'\t':
-                    sEscaped += u"\\t";
-                    break;
-                default:
-                    if (c.unicode() < 0x20)
-                        sEscaped += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-                    else
-                        sEscaped += c;
-                }
-            }
-            Raw(sEscaped.toUtf8());
+            // ["..."] without its brackets and quotes.
+            const QByteArray sArray =
+                QJsonDocument(QJsonArray{sPiece.toString()}).toJson(QJsonDocument::Compact);
+            Raw(QByteArrayView(sArray).sliced(2, sArray.size() - 4));
         }
         Raw("\"");
     }
