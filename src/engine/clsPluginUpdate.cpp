@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <limits>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -90,7 +91,12 @@ private:
         std::optional<QString> sLogoChecksum;
         std::optional<QString> sInterval;
         std::vector<int> cItems;
-        bool IsEmpty() const { return !sLogoChecksum && !sInterval && cItems.empty(); }
+        // Where each item's number stands against its limits, by position.
+        std::map<int, QString> cLimitStates;
+        bool IsEmpty() const
+        {
+            return !sLogoChecksum && !sInterval && cItems.empty() && cLimitStates.empty();
+        }
     };
 
     clsPlugin& p;
@@ -171,16 +177,24 @@ QString clsPlugin::Cycle::ApplyEdits(XmlDocument& oFile) const
     if (oEdits.sInterval &&
         !SetNodeValue(pugi::xpath_node(SelectFirstNode(oFile, PluginPaths::kInterval)), *oEdits.sInterval))
         return QStringLiteral("The plugin file has no interval.");
+    const pugi::xpath_node_set cFileItems = DataElements(oFile);
+    const auto fileItem = [&cFileItems](int iPosition) { return DataElementAt(cFileItems, iPosition); };
+    const auto noItem = [](int iPosition) {
+        return QStringLiteral("The plugin file has no item %1.").arg(iPosition + 1);
+    };
     if (!oEdits.cItems.empty()) {
-        const pugi::xpath_node_set cFileItems = DataElements(oFile);
         const pugi::xpath_node_set cItems = DataElements(p.oDocument);
         for (const int iPosition : oEdits.cItems) {
-            const pugi::xml_node oFileData = DataElementAt(cFileItems, iPosition);
-            if (!oFileData)
-                return QStringLiteral("The plugin file has no item %1.").arg(iPosition + 1);
+            if (!fileItem(iPosition))
+                return noItem(iPosition);
             CopyContent(DataElementAt(cItems, iPosition).child("previousValue"),
-                        EnsureChild(oFileData, "previousValue"));
+                        EnsureChild(fileItem(iPosition), "previousValue"));
         }
+    }
+    for (const auto& [iPosition, sState] : oEdits.cLimitStates) {
+        if (!fileItem(iPosition))
+            return noItem(iPosition);
+        SetOrAppendChild(fileItem(iPosition), "limitState", sState);
     }
     return {};
 }
@@ -437,11 +451,7 @@ void clsPlugin::Cycle::RememberLimitState(int iPosition, const pugi::xml_node& o
     SetOrAppendChild(oData, "limitState", sState);
     if (!Remember())
         return;
-    FileCopy();
-    pugi::xml_node oFileData = DataElementAt(cFileItems, iPosition);
-    if (!oFileData)
-        throw CycleError{QStringLiteral("The plugin file has no item %1").arg(iPosition)};
-    SetOrAppendChild(oFileData, "limitState", sState);
+    oEdits.cLimitStates[iPosition] = sState;
     bNeedsSave = true;
 }
 
