@@ -91,6 +91,13 @@ enum class Taken {
 Taken TakeBody(QNetworkReply* pReply, QByteArray& body)
 {
     try {
+        // Room for the whole answer at once when its length is known, rather
+        // than twice what came so far, time after time.
+        if (body.capacity() == 0) {
+            const qint64 lLength = pReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (lLength > 0)
+                body.reserve(qsizetype(std::min(lLength, kMaxBodyBytes + 1)));
+        }
         while (body.size() <= kMaxBodyBytes) {
             const QByteArray piece = pReply->read(std::min(kMaxBodyBytes + 1 - body.size(), kReadPiece));
             if (piece.isEmpty())
@@ -168,7 +175,8 @@ HttpBytesResult HttpTransfer::TakeResult()
 
 void HttpTransfer::Account()
 {
-    const qint64 lNow = oResult.body.size();
+    // The memory the body takes, room to grow included.
+    const qint64 lNow = oResult.body.capacity();
     if (pBudget) {
         if (lNow > lCharged)
             pBudget->Charge(lNow - lCharged);
