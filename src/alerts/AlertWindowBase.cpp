@@ -3,6 +3,7 @@
 #include "AlertItemsGrid.h"
 #include "PictureBoxWidget.h"
 #include "ScreenTwips.h"
+#include "modUtilities.h"
 #include "modXPTheme.h"
 
 #include <QEvent>
@@ -36,7 +37,11 @@ AlertWindowBase::AlertWindowBase(QNetworkAccessManager& oTransfer, PopupPlacemen
 
 void AlertWindowBase::AddItem(const QString& sName, const QString& sValue, int iPosition)
 {
-    flxGrid->AddItem(sName, ShownAlertValue(sValue, IsSticky()), iPosition);
+    // An item may have cut a whole page of megabytes out: laid out and
+    // wrapped whole, it would hold the program for minutes in a window
+    // taller than any screen.
+    flxGrid->AddItem(sName, ShownAlertValue(CutForDisplay(sValue, kMaxShownValueLength), IsSticky()),
+                     iPosition);
 }
 
 int AlertWindowBase::numberOfItems() const

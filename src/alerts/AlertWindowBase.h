@@ -24,6 +24,10 @@ class AlertWindowBase : public QWidget, public AlertWindow {
     Q_OBJECT
 
 public:
+    // The most of an item's value a window shows (more than a popup or a
+    // sticky window can hold on a screen); a longer value ends in "…".
+    static constexpr qsizetype kMaxShownValueLength = 4096;
+
     // Scales a popup's dwell; 0 or less means 1.
     qint16 TimeMultiplier = 0;
 

@@ -6,6 +6,7 @@
 #include "MainWindowCommands.h"
 #include "OpenWindows.h"
 #include "ProgramAssembly.h"
+#include "SaveNotices.h"
 #include "SingleInstance.h"
 #include "frmAbout.h"
 #include "frmDebug.h"
@@ -24,13 +25,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
+#include <optional>
 
 OrvaneProgram::OrvaneProgram() = default;
 
 OrvaneProgram::~OrvaneProgram()
 {
-    modConfiguration::SetMessageHandler({});
+    SaveNotices::SetPresenter({});
     // The wizard saves into the library and the debug window watches the
     // timer and the idle monitor: they go first. The program's parts go
     // before the tray that follows them.
@@ -53,16 +56,25 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     oInstance = std::make_unique<SingleInstance>();
     const QString sHandOver =
         sCommand.isEmpty() ? QString::fromLatin1(SingleInstance::kOpenCommand) : sCommand;
-    if (oInstance->HandOver(sHandOver, 30000)) {
+    // A start that finds the program running ends here, having handed over
+    // its command line, or having said that it could not.
+    const auto handedOver = [this](SingleInstance::HandOverResult eResult) {
+        if (eResult == SingleInstance::HandOverResult::NoInstance)
+            return std::optional<StartResult>();
         bProgramEnding = true;
-        return StartResult::HandedOver;
-    }
+        if (eResult == SingleInstance::HandOverResult::Taken)
+            return std::optional(StartResult::HandedOver);
+        QTextStream(stderr) << "Orvane is running, but its command line could not be handed over to it: "
+                               "the list of files is too long.\n";
+        return std::optional(StartResult::Failed);
+    };
+    if (const auto eDone = handedOver(oInstance->HandOver(sHandOver, 30000)))
+        return *eDone;
     if (oInstance->Listen()) {
         connect(oInstance.get(), &SingleInstance::received, this, &OrvaneProgram::HandOverReceived);
-    } else if (oInstance->HandOver(sHandOver, 30000)) {
+    } else if (const auto eDone = handedOver(oInstance->HandOver(sHandOver, 30000))) {
         // Another start won the race to become the running one.
-        bProgramEnding = true;
-        return StartResult::HandedOver;
+        return *eDone;
     }
 
     // A refused address comes from within a click on an alert that may be
@@ -78,7 +90,7 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     pParts = std::make_unique<ProgramAssembly>();
     pParts->AttachTray(*pTray);
     frmMain* pMain = &pParts->MainWindow();
-    modConfiguration::SetMessageHandler([this](const QString& sText) { ConfigurationNotSaved(sText); });
+    SaveNotices::SetPresenter([this](const QString& sText) { ShowSaveNotice(sText); });
     connect(pMain, &frmMain::optionsRequested, this, [pMain] { ShowOptionsDialog(pMain); });
     connect(pMain, &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
     oWizardHost = std::make_unique<LibraryWizardHost>(pParts->Library(), pParts->Alerts().Placement(), pMain);
@@ -203,21 +215,19 @@ frmWizard* OrvaneProgram::OpenWizard()
     return frmWizard::Open(*oWizardHost);
 }
 
-void OrvaneProgram::ConfigurationNotSaved(const QString& sText)
+void OrvaneProgram::ShowSaveNotice(const QString& sText)
 {
     // Reported from inside a save, which runs inside other handlers (a
-    // dialog's button, an alert being shown, the main window closing): the
-    // box waits until they are done rather than run their events under them.
-    // A save fails for each of its values alike; the user hears of it once.
-    if (bConfigurationMessageWaiting)
-        return;
-    bConfigurationMessageWaiting = true;
+    // dialog's button, an alert being shown, an update pass, the main window
+    // closing): the box comes once they are done, and it does not wait for
+    // the user, so that a pass behind it goes on.
     QMetaObject::invokeMethod(
         this,
         [this, sText] {
+            if (bProgramEnding)
+                return;
             frmMain* pMain = MainWindow();
-            ::ShowMessage(sText, pMain && pMain->isVisible() ? pMain : nullptr);
-            bConfigurationMessageWaiting = false;
+            ::ShowNotice(sText, pMain && pMain->isVisible() ? pMain : nullptr);
         },
         Qt::QueuedConnection);
 }

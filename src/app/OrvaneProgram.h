@@ -55,8 +55,9 @@ public:
 
 private:
     void HandOverReceived(const QString& sText);
-    // "Unable to save configuration", shown once the save that failed is over.
-    void ConfigurationNotSaved(const QString& sText);
+    // A save that failed ("Unable to save configuration" and the like),
+    // shown once the work that saved is over, without waiting for the user.
+    void ShowSaveNotice(const QString& sText);
     void ShowAbout();
     void StartValueHistory();
 
@@ -72,5 +73,4 @@ private:
     // when the user closes it.
     QPointer<frmDebug> pDebug;
     bool bTrayIconAdded = false;
-    bool bConfigurationMessageWaiting = false;
 };

@@ -1,6 +1,8 @@
 #include "modConfiguration.h"
 
+#include "CappedFile.h"
 #include "DebugLog.h"
+#include "SaveNotices.h"
 #include "modUtilities.h"
 
 #include <QCoreApplication>
@@ -37,14 +39,27 @@ QString StorePath()
            u'/' + kProductName + u".conf";
 }
 
-void ReportSaveFailure()
+// Far more than the few numbers we keep there.
+constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
+
+// Why the settings file is not to be opened at all (a FIFO would hold
+// QSettings in open() for good, /dev/zero would fill the memory); empty when
+// it can be, or does not exist yet.
+QString SettingsFileProblem()
 {
-    if (g_messageHandler) {
-        g_messageHandler(kSaveFailedMessage);
-        return;
-    }
-    DebugLog(kSaveFailedMessage);
-    qWarning("%s", qUtf8Printable(kSaveFailedMessage));
+    const CappedRead oCheck = CheckRegularFile(StorePath(), kMaxSettingsBytes);
+    if (oCheck.IsRead() || oCheck.eState == CappedRead::State::Missing)
+        return {};
+    return StorePath() + u'\n' + oCheck.sError;
+}
+
+void ReportSaveFailure(const QString& sCause = {})
+{
+    const QString sText = sCause.isEmpty() ? kSaveFailedMessage : kSaveFailedMessage + u'\n' + sCause;
+    if (g_messageHandler)
+        g_messageHandler(sText);
+    else
+        SaveNotices::Failed(SaveNotices::Kind::Configuration, sText);
 }
 
 // --- Start at log-on -------------------------------------------------------
@@ -177,6 +192,12 @@ QString GetBaseFolder()
 
 qint32 ReadConfigValue(const QString& sName)
 {
+    // A settings file that is not to be read reads as one without values.
+    if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
+        DebugLog(u"The settings are not read: " + sProblem);
+        bConfigValueMissing = true;
+        return -1;
+    }
     const QSettings settings(StorePath(), QSettings::IniFormat);
     const QVariant value = settings.value(sName.trimmed());
     // Values read from the file arrive as text and ones written in this run
@@ -198,12 +219,19 @@ bool IsConfigValueTrue(const QString& sName)
 void WriteConfigValue(const QString& sName, qint32 lValue)
 {
     const QString sKey = sName.trimmed();
+    // Nor is it written: it is not ours to replace.
+    if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
+        ReportSaveFailure(sProblem);
+        return;
+    }
     QSettings settings(StorePath(), QSettings::IniFormat);
     const QVariant previous = settings.value(sKey);
     settings.setValue(sKey, lValue);
     settings.sync();
-    if (settings.status() == QSettings::NoError)
+    if (settings.status() == QSettings::NoError) {
+        SaveNotices::Succeeded(SaveNotices::Kind::Configuration);
         return;
+    }
 
     // QSettings keeps an unsaved change in a cache shared by every instance
     // and retries it at the next save. Take it back, so that neither a later

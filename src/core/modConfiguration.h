@@ -192,7 +192,10 @@ signals:
 };
 SettingsNotifier& Notifier();
 
-// How "Unable to save configuration" reaches the user (ShowMessage in the program).
+// Where "Unable to save configuration" goes, once for every value that could
+// not be written (a settings file that is not a regular file adds its path
+// and why on lines of their own). Without a handler it goes to the program's
+// save notices (SaveNotices), which tell the user once.
 void SetMessageHandler(std::function<void(const QString&)> handler);
 
 QString GetBaseFolder();

@@ -506,3 +506,43 @@ QString TrimSpaces(const QString& sText)
         --iEnd;
     return sText.mid(iBegin, iEnd - iBegin);
 }
+
+QString LowerCased(const QString& sText)
+{
+    const char16_t* p = QStringView(sText).utf16();
+    const qsizetype iSize = sText.size();
+    const auto isPlain = [](char16_t c) { return c < 0x80 && !(c >= u'A' && c <= u'Z'); };
+    qsizetype i = 0;
+    while (i < iSize && isPlain(p[i]))
+        ++i;
+    // Most values are already lower case, or nearly.
+    if (i == iSize)
+        return sText;
+    QString sLower;
+    sLower.reserve(iSize);
+    sLower.append(QStringView(p, i));
+    while (i < iSize) {
+        if (p[i] < 0x80) {
+            const qsizetype iStart = sLower.size();
+            qsizetype j = i;
+            while (j < iSize && p[j] < 0x80)
+                ++j;
+            sLower.append(QStringView(p + i, j - i));
+            char16_t* pOut = reinterpret_cast<char16_t*>(sLower.data()) + iStart;
+            for (qsizetype k = 0; k < j - i; ++k) {
+                if (pOut[k] >= u'A' && pOut[k] <= u'Z')
+                    pOut[k] = char16_t(pOut[k] + (u'a' - u'A'));
+            }
+            i = j;
+        } else {
+            // Qt lower-cases each character on its own (no context such as
+            // a final sigma), so a stretch of others can go to it alone.
+            qsizetype j = i;
+            while (j < iSize && p[j] >= 0x80)
+                ++j;
+            sLower.append(QString::fromRawData(reinterpret_cast<const QChar*>(p + i), j - i).toLower());
+            i = j;
+        }
+    }
+    return sLower;
+}

@@ -54,6 +54,10 @@ QString StripHTML(const QString& sText);
 QString DecodeEntities(const QString& sText);
 QString LineBreaksToSpaces(const QString& sText);
 QString TrimWhitespace(const QString& sText);
+// The text lower-cased exactly as QString::toLower does it, with plain ASCII
+// done in one quick pass: Qt looks up every character of a page of megabytes
+// in its tables one call at a time.
+QString LowerCased(const QString& sText);
 
 // Splits on any of sDelimiters (case-insensitive); the first character of
 // sEscape before a delimiter keeps that delimiter inside the word.

@@ -197,6 +197,21 @@ QString GetSpecialFolderPath(int iFolder)
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString CutForDisplay(const QString& sText, qsizetype iMaxLength)
+{
+    if (sText.size() <= iMaxLength || iMaxLength < 2)
+        return sText;
+    qsizetype iKeep = iMaxLength - 1;
+    if (sText.at(iKeep - 1).isHighSurrogate())
+        --iKeep;
+    return sText.left(iKeep) + u'\u2026';
+}
+
+QString TitleForDisplay(const QString& sTitle)
+{
+    return CutForDisplay(sTitle, kMaxTitleLength);
+}
+
 bool CheckValueToBool(Qt::CheckState checkValue)
 {
     return checkValue == Qt::Checked;

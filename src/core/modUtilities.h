@@ -39,6 +39,13 @@ bool MoveFileToTrash(const QString& sPath);
 inline constexpr int CSIDL_APPDATA = 26;
 QString GetSpecialFolderPath(int iFolder);
 
+// A text as a window shows it: at most iMaxLength characters, a longer one
+// cut with "…" at its end (never in the middle of a character).
+QString CutForDisplay(const QString& sText, qsizetype iMaxLength);
+// A title as windows, menus and the tree show it.
+inline constexpr qsizetype kMaxTitleLength = 256;
+QString TitleForDisplay(const QString& sTitle);
+
 bool CheckValueToBool(Qt::CheckState checkValue);
 Qt::CheckState BoolToCheckValue(bool bValue);
 bool IsURL(const QString& sText);

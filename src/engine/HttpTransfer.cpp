@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace {
@@ -75,18 +76,36 @@ bool IsHttpStatusError(QNetworkReply::NetworkError eError)
 // Appends what the reply has (decompressed, when the server compressed it),
 // keeping at most one byte more than kMaxBodyBytes; true when the body went
 // past the limit, which it is then cut to.
-bool TakeBody(QNetworkReply* pReply, QByteArray& body)
+enum class Taken {
+    Some,     // what there was; more may follow
+    TooLarge, // past the limit, and cut to it
+    NoMemory  // no memory to hold it: the transfer fails like any other
+};
+
+Taken TakeBody(QNetworkReply* pReply, QByteArray& body)
 {
-    while (body.size() <= kMaxBodyBytes) {
-        const QByteArray piece = pReply->read(std::min(kMaxBodyBytes + 1 - body.size(), kReadPiece));
-        if (piece.isEmpty())
-            break;
-        body += piece;
+    try {
+        // Room for the whole answer at once when its length is known, rather
+        // than twice what came so far, time after time.
+        if (body.capacity() == 0) {
+            const qint64 lLength = pReply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (lLength > 0)
+                body.reserve(qsizetype(std::min(lLength, kMaxBodyBytes + 1)));
+        }
+        while (body.size() <= kMaxBodyBytes) {
+            const QByteArray piece = pReply->read(std::min(kMaxBodyBytes + 1 - body.size(), kReadPiece));
+            if (piece.isEmpty())
+                break;
+            body += piece;
+        }
+    } catch (const std::bad_alloc&) {
+        body = QByteArray();
+        return Taken::NoMemory;
     }
     if (body.size() <= kMaxBodyBytes)
-        return false;
+        return Taken::Some;
     body.truncate(kMaxBodyBytes);
-    return true;
+    return Taken::TooLarge;
 }
 
 void LogTooLarge(const QString& sLogURL)
@@ -98,6 +117,21 @@ void LogTooLarge(const QString& sLogURL)
 }
 
 } // namespace
+
+BodyBudget::BodyBudget(qint64 lLimit) : lLimit(lLimit)
+{}
+
+void BodyBudget::Charge(qint64 lBytes)
+{
+    lHeld += lBytes;
+}
+
+void BodyBudget::Refund(qint64 lBytes)
+{
+    lHeld -= lBytes;
+    if (lBytes > 0 && !IsSpent())
+        emit freed();
+}
 
 HttpTransfer::HttpTransfer(QNetworkAccessManager& oTransfer, const QString& sURL, QByteArray postData)
     : pTransfer(&oTransfer), sLogURL(MaskSecretsForLog(sURL)), oUrl(sURL.trimmed()),
@@ -113,13 +147,66 @@ HttpTransfer::HttpTransfer(QNetworkAccessManager& oTransfer, const QString& sURL
 HttpTransfer::~HttpTransfer()
 {
     Cancel();
+    oResult.body.clear();
+    Account();
 }
 
-void HttpTransfer::Start(bool bUrgent)
+void HttpTransfer::SetBudget(BodyBudget* pNewBudget)
+{
+    pBudget = pNewBudget;
+    // Queued: room is given back from within other transfers' work.
+    if (pBudget)
+        connect(pBudget, &BodyBudget::freed, this, &HttpTransfer::Resume, Qt::QueuedConnection);
+}
+
+HttpBytesResult HttpTransfer::TakeResult()
+{
+    HttpBytesResult oTaken = std::move(oResult);
+    oResult.body.clear();
+    Account();
+    return oTaken;
+}
+
+void HttpTransfer::Account()
+{
+    // The memory the body takes, room to grow included.
+    const qint64 lNow = oResult.body.capacity();
+    if (pBudget) {
+        if (lNow > lCharged)
+            pBudget->Charge(lNow - lCharged);
+        else if (lNow < lCharged)
+            pBudget->Refund(lCharged - lNow);
+    }
+    lCharged = lNow;
+}
+
+void HttpTransfer::HoldBack()
+{
+    if (bHeldBack)
+        return;
+    bHeldBack = true;
+    if (oDeadline.isActive()) {
+        iDeadlineLeftMs = std::max(oDeadline.remainingTime(), 0);
+        oDeadline.stop();
+    }
+}
+
+void HttpTransfer::Resume()
+{
+    if (!bHeldBack || bFinished || (!bUrgent && pBudget && pBudget->IsSpent()))
+        return;
+    bHeldBack = false;
+    if (iDeadlineLeftMs >= 0)
+        oDeadline.start(std::exchange(iDeadlineLeftMs, -1));
+    OnReadyRead();
+}
+
+void HttpTransfer::Start(bool bUrgentStart)
 {
     if (bStarted)
         return;
     bStarted = true;
+    bUrgent = bUrgentStart;
     if (!oUrl.isValid() || !IsWebAddress(oUrl) || !pTransfer) {
         DebugLog(QStringLiteral("FetchBytes: not a web address: ") + sLogURL);
         oResult.bFailed = true;
@@ -154,8 +241,10 @@ void HttpTransfer::Start(bool bUrgent)
 
 void HttpTransfer::MakeUrgent()
 {
+    bUrgent = true;
     if (pQueue && !bSent && !bFinished)
         pQueue->MakeUrgent(iTicket);
+    Resume();
 }
 
 void HttpTransfer::Send(quint64 iGranted)
@@ -182,6 +271,7 @@ void HttpTransfer::SendHop()
     // in our memory, even while other work holds the event loop.
     pReply->setReadBufferSize(4 * kReadPiece);
     oResult.body.clear();
+    Account();
     connect(pReply, &QIODevice::readyRead, this, &HttpTransfer::OnReadyRead);
     connect(pReply, &QNetworkReply::finished, this, &HttpTransfer::OnReplyFinished);
     // The manager owns its replies; destroying it takes this one along.
@@ -191,7 +281,19 @@ void HttpTransfer::SendHop()
 
 void HttpTransfer::OnReadyRead()
 {
-    if (!pReply || bFinished || !TakeBody(pReply, oResult.body))
+    if (!pReply || bFinished)
+        return;
+    // What came stays in the reply's bounded buffer while the pages fetched
+    // ahead hold all they may.
+    if (!bUrgent && pBudget && pBudget->IsSpent()) {
+        HoldBack();
+        return;
+    }
+    const Taken eTaken = TakeBody(pReply, oResult.body);
+    Account();
+    if (eTaken == Taken::NoMemory)
+        Fail(QStringLiteral("FetchBytes: not enough memory for the answer: "));
+    if (eTaken != Taken::TooLarge)
         return;
     LogTooLarge(sLogURL);
     oResult.contentType = pReply->rawHeader("Content-Type");
@@ -205,7 +307,13 @@ void HttpTransfer::OnReplyFinished()
     QNetworkReply* pDone = pReply;
     if (!pDone || bFinished)
         return;
-    const bool bTooLarge = TakeBody(pDone, oResult.body);
+    const Taken eTaken = TakeBody(pDone, oResult.body);
+    Account();
+    if (eTaken == Taken::NoMemory) {
+        Fail(QStringLiteral("FetchBytes: not enough memory for the answer: "));
+        return;
+    }
+    const bool bTooLarge = eTaken == Taken::TooLarge;
     oResult.contentType = pDone->rawHeader("Content-Type");
     if (bTooLarge) {
         LogTooLarge(sLogURL);
@@ -231,6 +339,7 @@ void HttpTransfer::OnReplyFinished()
             DebugLog(QStringLiteral("FetchBytes: redirect not followed: ") + sLogURL);
             // The body of a redirect is a note about the move, not the page.
             oResult.body.clear();
+            Account();
             oResult.bFailed = true;
             Finish(true);
             return;
@@ -244,13 +353,16 @@ void HttpTransfer::OnReplyFinished()
         return;
     }
 
-    if (eError == QNetworkReply::NoError || (status.isValid() && IsHttpStatusError(eError))) {
+    // An error status is a page; the same errors with a good status (a body
+    // that does not decompress) are a transfer that failed.
+    if (eError == QNetworkReply::NoError || (iStatus >= 400 && IsHttpStatusError(eError))) {
         DebugLog(QStringLiteral("FetchBytes: %1 bytes, status %2: ").arg(oResult.body.size()).arg(iStatus) +
                  sLogURL);
     } else if (IsUnreachableError(eError)) {
         DebugLog(QStringLiteral("FetchBytes: unreachable (") + pDone->errorString() + QStringLiteral("): ") +
                  sLogURL);
         oResult.body.clear();
+        Account();
         oResult.bUnreachable = true;
     } else {
         DebugLog(QStringLiteral("FetchBytes: failed (") + pDone->errorString() + QStringLiteral("): ") +
@@ -270,6 +382,7 @@ void HttpTransfer::OnDeadline()
     // can come back later, and the transfer object is free for the next request.
     DropReply(true);
     oResult.body.clear();
+    Account();
     oResult.bUnreachable = true;
     Finish(true);
 }
@@ -299,6 +412,7 @@ void HttpTransfer::DropReply(bool bAbort)
 void HttpTransfer::Finish(bool bSignal)
 {
     bFinished = true;
+    bHeldBack = false;
     oDeadline.stop();
     // The place goes to the next request before anybody hears of this one.
     if (pQueue && iTicket)

@@ -20,6 +20,30 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class TransferQueue;
 
+// The bytes that downloads fetched ahead may hold at a time (their bodies,
+// until somebody takes them). A download that finds it spent stops reading:
+// the network holds the rest of its answer back, and its deadline stops
+// too, since the wait is ours and not the site's. It reads on once pages
+// are taken, or at once when somebody waits for it.
+class BodyBudget : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BodyBudget(qint64 lLimit);
+    bool IsSpent() const { return lHeld >= lLimit; }
+    qint64 Held() const { return lHeld; }
+    void Charge(qint64 lBytes);
+    void Refund(qint64 lBytes);
+
+signals:
+    // Bytes were given back and there is room again.
+    void freed();
+
+private:
+    qint64 lLimit;
+    qint64 lHeld = 0;
+};
+
 class HttpTransfer : public QObject {
     Q_OBJECT
 
@@ -32,6 +56,9 @@ public:
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
+    // The bytes its body counts against, for a download fetched ahead; set
+    // before Start. The budget must outlive the transfer.
+    void SetBudget(BodyBudget* pNewBudget);
     // Takes a place in the queue; the request goes out when it gets one, and
     // its deadline counts from then: time spent waiting for a place is not
     // the site's. Not a web address: finished as failed before Start
@@ -47,8 +74,8 @@ public:
     void Wait();
     // Ends a transfer nobody waits for any more; no result, no signal.
     void Cancel();
-    // Valid once finished.
-    HttpBytesResult TakeResult() { return std::move(oResult); }
+    // Valid once finished; its bytes no longer count against the budget.
+    HttpBytesResult TakeResult();
 
 signals:
     // Emitted once, when the result is there; never from within Start.
@@ -63,6 +90,11 @@ private:
     void Finish(bool bSignal);
     void Fail(const QString& sWhy);
     void DropReply(bool bAbort);
+    // Counts the body as it is now against the budget.
+    void Account();
+    // Reading stops while the budget is spent, and goes on when it is not.
+    void HoldBack();
+    void Resume();
 
     QPointer<QNetworkAccessManager> pTransfer;
     QPointer<TransferQueue> pQueue;
@@ -73,6 +105,11 @@ private:
     QByteArray postData;
     QPointer<QNetworkReply> pReply;
     QTimer oDeadline;
+    QPointer<BodyBudget> pBudget;
+    qint64 lCharged = 0;
+    int iDeadlineLeftMs = -1; // while held back with the deadline stopped
+    bool bHeldBack = false;
+    bool bUrgent = false;
     quint64 iTicket = 0;
     int iRedirects = 0;
     bool bStarted = false;

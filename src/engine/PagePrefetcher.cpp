@@ -19,7 +19,8 @@ int Window()
 
 } // namespace
 
-PagePrefetcher::PagePrefetcher(QNetworkAccessManager& oTransfer) : oTransfer(oTransfer)
+PagePrefetcher::PagePrefetcher(QNetworkAccessManager& oTransfer, qint64 lMaxBytesAhead)
+    : oTransfer(oTransfer), oBudget(lMaxBytesAhead)
 {}
 
 PagePrefetcher::~PagePrefetcher() = default;
@@ -41,12 +42,14 @@ void PagePrefetcher::Start()
 
 void PagePrefetcher::StartMore()
 {
-    while (iAhead < Window() && iNext < cOrder.size()) {
+    // A download started while the room is taken would only wait.
+    while (iAhead < Window() && !oBudget.IsSpent() && iNext < cOrder.size()) {
         const auto it = cEntries.find(cOrder[iNext++]);
         if (it == cEntries.end() || it->second.oDownload)
             continue;
         Entry& oEntry = it->second;
         oEntry.oDownload = std::make_unique<HttpTransfer>(oTransfer, oEntry.sURL, oEntry.sPostData.toUtf8());
+        oEntry.oDownload->SetBudget(&oBudget);
         ++iAhead;
         oEntry.oDownload->Start(false);
     }
@@ -75,10 +78,12 @@ HttpResult PagePrefetcher::Take(const void* pOwner, const QString& sURL, const Q
                 oDownload->Start(true);
             }
             oDownload->Wait();
+            HttpBytesResult oBytes = oDownload->TakeResult();
             if (bCounted)
                 --iAhead;
+            // The page taken is the cycle's now: its room goes to the next.
             StartMore();
-            return PageFromBytes(oDownload->TakeResult());
+            return PageFromBytes(std::move(oBytes));
         }
         DebugLog(QStringLiteral("The request changed after its page was fetched ahead; it is fetched again"));
         Remove(it);

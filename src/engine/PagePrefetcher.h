@@ -12,8 +12,10 @@
 // not due after all) is thrown away unread.
 //
 // Only so many downloads are ahead of the pass at a time (started and not yet
-// taken), so that the pages waiting for their turn hold little memory.
+// taken), and their pages hold only so many bytes (BodyBudget): pages of
+// many megabytes do not pile up while they wait for their turn.
 
+#include "HttpTransfer.h"
 #include "modHttp.h"
 
 #include <QString>
@@ -21,12 +23,15 @@
 #include <memory>
 #include <vector>
 
-class HttpTransfer;
 class QNetworkAccessManager;
 
 class PagePrefetcher {
 public:
-    explicit PagePrefetcher(QNetworkAccessManager& oTransfer);
+    // Pages fetched ahead and not yet taken hold at most about this much (a
+    // download that finds the room taken waits, reading no further).
+    static constexpr qint64 kMaxBytesAhead = 256 * 1024 * 1024;
+
+    explicit PagePrefetcher(QNetworkAccessManager& oTransfer, qint64 lMaxBytesAhead = kMaxBytesAhead);
     // Whatever nobody took is cancelled.
     ~PagePrefetcher();
     PagePrefetcher(const PagePrefetcher&) = delete;
@@ -48,6 +53,8 @@ public:
 
     // Downloads started and not yet taken or dropped.
     int Ahead() const { return iAhead; }
+    // The bytes their pages hold now.
+    qint64 BytesAhead() const { return oBudget.Held(); }
 
 private:
     struct Entry {
@@ -61,6 +68,7 @@ private:
     void Remove(std::map<const void*, Entry>::iterator it);
 
     QNetworkAccessManager& oTransfer;
+    BodyBudget oBudget;
     std::map<const void*, Entry> cEntries;
     std::vector<const void*> cOrder; // pass order; entries before iNext have started
     size_t iNext = 0;

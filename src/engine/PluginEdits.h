@@ -12,11 +12,18 @@ pugi::xml_node PluginNode(XmlDocument& oDoc);
 pugi::xpath_node_set DataElements(const XmlDocument& oDoc);
 // The p-th of them (from 0), or a null node.
 pugi::xml_node DataElementAt(const pugi::xpath_node_set& cItems, int iPosition);
+// A data item's settings as a document of its own, as GetXMLItemDocument
+// gives it but without the remembered value, which may be a whole page and
+// is read from the item itself. Null for a null node.
+std::unique_ptr<XmlDocument> ItemSettingsDocument(const pugi::xml_node& oData);
 pugi::xml_node EnsureChild(pugi::xml_node oParent, const char* sName);
 // Replaces the element's content by one text node, creating the element when
 // missing. Texts are stored less what XML cannot hold (RemoveNonXMLCharacters).
 void SetOrAppendChild(pugi::xml_node oParent, const char* sName, const QString& sText);
 void ReplaceWithCData(pugi::xml_node oElement, const QString& sValue);
+// Makes oTarget's content a copy of oSource's, as ReplaceWithCData would with
+// the same value, without the value passing through a text of its own.
+void CopyContent(const pugi::xml_node& oSource, pugi::xml_node oTarget);
 
 // Numbers as the engine writes them back: the shortest decimal text.
 QString ShortestNumberText(double dValue);

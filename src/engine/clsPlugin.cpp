@@ -61,15 +61,23 @@ clsPlugin::~clsPlugin()
     DestroyInputForm();
 }
 
-bool clsPlugin::LoadPluginFromFile(const QString& sFilename)
+bool clsPlugin::LoadPluginFromFile(const QString& sFilename, bool bStorePlainFile)
 {
     sPluginFilename = sFilename;
     sLoadError.clear();
-    if (!LoadXMLFromFile(oDocument, sFilename, &sLoadError))
+    sStoreError.clear();
+    PluginFileForm eForm = PluginFileForm::Enveloped;
+    if (!LoadXMLFromFile(oDocument, sFilename, &sLoadError, &eForm))
         return false;
     sLoadError = MissingPart(oDocument);
-    if (!sLoadError.isEmpty())
+    if (!sLoadError.isEmpty()) {
+        oDocument.reset();
         return false;
+    }
+    // Only a file accepted as a plugin is ever written; a read-only one is
+    // used as it was read.
+    if (bStorePlainFile && eForm == PluginFileForm::Plain && !SaveXML(oDocument, sFilename, &sStoreError))
+        DebugLog(u"The plain plugin file stays as it is: " + sFilename + u": " + sStoreError);
 
     bLoaded = true;
     sLogoSource = GetXMLValue(oDocument, PluginPaths::kLogo, QStringLiteral("src"));
@@ -84,11 +92,14 @@ bool clsPlugin::LoadPluginFromFile(const QString& sFilename)
 
 void clsPlugin::ComposeTitle()
 {
-    sPluginTitle = GetXMLValue(oDocument, PluginPaths::kVendor) + u" - " +
-                   GetXMLValue(oDocument, PluginPaths::kDescription);
+    QString sTitle = GetXMLValue(oDocument, PluginPaths::kVendor) + u" - " +
+                     GetXMLValue(oDocument, PluginPaths::kDescription);
     const QString sCopyName = GetXMLValue(oDocument, PluginPaths::kCopyName);
     if (!sCopyName.trimmed().isEmpty())
-        sPluginTitle += u" (" + sCopyName + u')';
+        sTitle += u" (" + sCopyName + u')';
+    // The title goes into window titles, menus and the tree: a vendor of a
+    // few megabytes must not make a window title of as many characters.
+    sPluginTitle = TitleForDisplay(sTitle);
 }
 
 QString clsPlugin::GetURL() const

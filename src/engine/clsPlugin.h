@@ -59,8 +59,12 @@ public:
     bool bInputFormActive = false;
     bool bExiting = false;
 
-    // On failure LoadError says why, in a sentence for the user.
-    bool LoadPluginFromFile(const QString& sFilename);
+    // On failure LoadError says why, in a sentence for the user. The file is
+    // only read: a file that is not a plugin, or one the user only opens,
+    // keeps its bytes. With bStorePlainFile, a plain file that is a plugin
+    // is then stored enveloped (the library's own files); when that fails the
+    // plugin is still loaded, and StoreError says why.
+    bool LoadPluginFromFile(const QString& sFilename, bool bStorePlainFile = false);
     UpdateResult Update(bool bForcedUpdate, bool bStickyWindow);
     // The request the next cycle would fetch if it ran now, so that an update
     // pass can fetch it ahead; nothing when that cycle would not fetch (not
@@ -106,6 +110,10 @@ public:
     // Read-only views for the library, the scheduler and orvane-check.
     bool IsLoaded() const { return bLoaded; }
     QString LoadError() const { return sLoadError; }
+    // Why the plugin file could not be written the last time it had to be
+    // (its conversion at load, or the values of the last cycle); empty when
+    // that worked or nothing had to be written.
+    QString StoreError() const { return sStoreError; }
     QDateTime NextUpdate() const { return dNextUpdate; }
     bool LogoChangedInLastCycle() const { return bLastLogoChanged; }
     const XmlDocument& Document() const { return oDocument; }
@@ -143,6 +151,7 @@ private:
     XmlDocument oDocument;
     QString sPluginFilename;
     QString sLoadError;
+    QString sStoreError;
     QString sPluginTitle;
     QString sLogoSource;
     QString sLogoFilename;

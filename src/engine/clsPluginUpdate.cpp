@@ -2,11 +2,13 @@
 // window, remember.
 
 #include "AlertWindow.h"
+#include "CappedFile.h"
 #include "DebugLog.h"
 #include "ItemLimits.h"
 #include "PagePrefetcher.h"
 #include "PluginDocument.h"
 #include "PluginEdits.h"
+#include "SaveNotices.h"
 #include "clsPlugin.h"
 #include "modConfiguration.h"
 #include "modFormatText.h"
@@ -14,8 +16,13 @@
 #include "modUtilities.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <limits>
+#include <map>
 #include <memory>
+#include <new>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -31,6 +38,9 @@ bool FitsTheSchedule(double dSeconds)
 {
     return RoundHalfEven(dSeconds) <= std::numeric_limits<qint32>::max();
 }
+
+// How long the items of one cycle may keep the event loop waiting.
+constexpr qint64 kItemsBetweenEventsMs = 50;
 
 struct DeferredItem {
     QString sDescription;
@@ -59,22 +69,41 @@ public:
 
 private:
     bool Remember() const { return modConfiguration::Current().RememberPreviousValue; }
-    XmlDocument& FileCopy();
     void TestLogo();
     void ProcessItem(int iPosition, const pugi::xml_node& oData, const QString& sPage);
     // Where the item's number stood against its limits, in memory and for the file.
     void RememberLimitState(int iPosition, const pugi::xml_node& oData, const LimitState& oState);
     double PluginInterval();
     void SetPluginInterval(const QString& sInterval);
+    // Writes what the cycle must remember on disk into a fresh copy of the
+    // plugin file and saves it; on failure StoreError says why.
+    void StoreEdits();
+    // Makes the cycle's changes in the copy of the file; why not, or "".
+    QString ApplyEdits(XmlDocument& oFile) const;
     void ShowLogo();
+
+    // What the file gets at the end of the cycle: only these changes, made
+    // to a copy of the file as it is on disk, so that nothing else the
+    // plugin holds in memory (answers not saved, a new sticky flag) leaks
+    // into it. The remembered values themselves are taken from the plugin's
+    // document then, and never held a second time on the way.
+    struct FileEdits {
+        std::optional<QString> sLogoChecksum;
+        std::optional<QString> sInterval;
+        std::vector<int> cItems;
+        // Where each item's number stands against its limits, by position.
+        std::map<int, QString> cLimitStates;
+        bool IsEmpty() const
+        {
+            return !sLogoChecksum && !sInterval && cItems.empty() && cLimitStates.empty();
+        }
+    };
 
     clsPlugin& p;
     AlertWindow& oWindow;
-    std::unique_ptr<XmlDocument> oFileCopy;
-    pugi::xpath_node_set cFileItems;
-    // The interval elements, looked up once each.
+    FileEdits oEdits;
+    // The interval element, looked up once.
     pugi::xml_node oInterval;
-    pugi::xml_node oFileInterval;
     bool bIntervalLookedUp = false;
     bool bLogoChanged = false;
     bool bLogoTested = false;
@@ -82,19 +111,6 @@ private:
     int iItemsNotFound = 0;
     QList<DeferredItem> cDeferred;
 };
-
-XmlDocument& clsPlugin::Cycle::FileCopy()
-{
-    if (!oFileCopy) {
-        auto oCopy = std::make_unique<XmlDocument>();
-        if (!LoadXMLFromFile(*oCopy, p.sPluginFilename) || !PluginNode(*oCopy))
-            throw CycleError{u"Cannot load the plugin file " + p.sPluginFilename};
-        oFileCopy = std::move(oCopy);
-        cFileItems = DataElements(*oFileCopy);
-        oFileInterval = SelectFirstNode(*oFileCopy, PluginPaths::kInterval);
-    }
-    return *oFileCopy;
-}
 
 double clsPlugin::Cycle::PluginInterval()
 {
@@ -109,9 +125,78 @@ void clsPlugin::Cycle::SetPluginInterval(const QString& sInterval)
 {
     PluginInterval();
     SetNodeValue(pugi::xpath_node(oInterval), sInterval);
-    FileCopy();
-    if (!SetNodeValue(pugi::xpath_node(oFileInterval), sInterval))
-        throw CycleError{QStringLiteral("The plugin file has no interval")};
+    oEdits.sInterval = sInterval;
+}
+
+void clsPlugin::Cycle::StoreEdits()
+{
+    const auto fail = [this](const QString& sWhy) {
+        p.sStoreError = sWhy;
+        SaveNotices::Failed(SaveNotices::Kind::PluginValues, u"Unable to save the values seen in plugin:\n" +
+                                                                 p.sPluginFilename + u'\n' + sWhy);
+    };
+    // A large plugin takes a while to read and as long to write: the windows
+    // answer in between. Whatever wrote the file meanwhile (a new sticky
+    // flag, an answer saved) is read in again with the changes made anew,
+    // so that nothing of it is written over; the last try lets nothing in.
+    constexpr int kTriesWithEvents = 2;
+    for (int iTry = 0;; ++iTry) {
+        QElapsedTimer oClock;
+        oClock.start();
+        const FileStamp oRead = StampOf(p.sPluginFilename);
+        XmlDocument oFile;
+        QString sError;
+        if (!LoadXMLFromFile(oFile, p.sPluginFilename, &sError))
+            return fail(sError);
+        if (const QString sWhy = ApplyEdits(oFile); !sWhy.isEmpty())
+            return fail(sWhy);
+        if (iTry < kTriesWithEvents && oClock.elapsed() >= kItemsBetweenEventsMs) {
+            QCoreApplication::processEvents();
+            if (StampOf(p.sPluginFilename) != oRead)
+                continue;
+        }
+        DebugLog(QStringLiteral("Saving previous value"));
+        if (!SaveXML(oFile, p.sPluginFilename, &sError))
+            return fail(sError);
+        SaveNotices::Succeeded(SaveNotices::Kind::PluginValues);
+        DebugLog(QStringLiteral("Done"));
+        return;
+    }
+}
+
+QString clsPlugin::Cycle::ApplyEdits(XmlDocument& oFile) const
+{
+    if (!PluginNode(oFile))
+        return QStringLiteral("The file no longer holds a plugin.");
+    if (oEdits.sLogoChecksum) {
+        pugi::xml_node oFileLogo = SelectFirstNode(oFile, PluginPaths::kLogo);
+        if (!oFileLogo)
+            return QStringLiteral("The plugin file has no logo element.");
+        SetOrAppendChild(oFileLogo, "previousValue", *oEdits.sLogoChecksum);
+    }
+    if (oEdits.sInterval &&
+        !SetNodeValue(pugi::xpath_node(SelectFirstNode(oFile, PluginPaths::kInterval)), *oEdits.sInterval))
+        return QStringLiteral("The plugin file has no interval.");
+    const pugi::xpath_node_set cFileItems = DataElements(oFile);
+    const auto fileItem = [&cFileItems](int iPosition) { return DataElementAt(cFileItems, iPosition); };
+    const auto noItem = [](int iPosition) {
+        return QStringLiteral("The plugin file has no item %1.").arg(iPosition + 1);
+    };
+    if (!oEdits.cItems.empty()) {
+        const pugi::xpath_node_set cItems = DataElements(p.oDocument);
+        for (const int iPosition : oEdits.cItems) {
+            if (!fileItem(iPosition))
+                return noItem(iPosition);
+            CopyContent(DataElementAt(cItems, iPosition).child("previousValue"),
+                        EnsureChild(fileItem(iPosition), "previousValue"));
+        }
+    }
+    for (const auto& [iPosition, sState] : oEdits.cLimitStates) {
+        if (!fileItem(iPosition))
+            return noItem(iPosition);
+        SetOrAppendChild(fileItem(iPosition), "limitState", sState);
+    }
+    return {};
 }
 
 void clsPlugin::Cycle::Run(bool bForcedUpdate)
@@ -161,8 +246,17 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
         TestLogo();
 
     const pugi::xpath_node_set cItems = DataElements(p.oDocument);
-    for (int iPosition = 0; size_t(iPosition) < cItems.size(); ++iPosition)
+    QElapsedTimer oSinceEvents;
+    oSinceEvents.start();
+    for (int iPosition = 0; size_t(iPosition) < cItems.size(); ++iPosition) {
         ProcessItem(iPosition, DataElementAt(cItems, iPosition), sPage);
+        // Items that hold whole pages take a while each; the windows go on
+        // answering in between.
+        if (oSinceEvents.elapsed() >= kItemsBetweenEventsMs) {
+            QCoreApplication::processEvents();
+            oSinceEvents.restart();
+        }
+    }
 
     // An error page is processed as the page, as ever, but the site did not
     // give the page the plugin watches.
@@ -175,11 +269,8 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
     else
         eOutcome = CycleOutcome::SomeNotFound;
 
-    if (oFileCopy && Remember() && bNeedsSave) {
-        DebugLog(QStringLiteral("Saving previous value"));
-        SaveXML(*oFileCopy, p.sPluginFilename);
-        DebugLog(QStringLiteral("Done"));
-    }
+    if (Remember() && bNeedsSave && !oEdits.IsEmpty())
+        StoreEdits();
 }
 
 void clsPlugin::Cycle::TestLogo()
@@ -196,11 +287,8 @@ void clsPlugin::Cycle::TestLogo()
     const QString sOld = GetXMLValue(p.oDocument, PluginPaths::kLogoPreviousValue);
     if (sCRC != sOld) {
         bLogoChanged = true;
-        pugi::xml_node oFileLogo = SelectFirstNode(FileCopy(), PluginPaths::kLogo);
-        if (!oFileLogo)
-            throw CycleError{QStringLiteral("The plugin file has no logo element")};
-        SetOrAppendChild(oFileLogo, "previousValue", sCRC);
         SetOrAppendChild(oLogo, "previousValue", sCRC);
+        oEdits.sLogoChecksum = sCRC;
         bNeedsSave = true;
     }
     DebugLog(u"CRC32 was " + sOld);
@@ -212,7 +300,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
     pugi::xml_node oPreviousElement = EnsureChild(oData, "previousValue");
     const QString sPrevious = NormalizeLineBreaks(NodeText(oPreviousElement));
 
-    const std::unique_ptr<XmlDocument> oItem = GetXMLItemDocument(oData);
+    const std::unique_ptr<XmlDocument> oItem = ItemSettingsDocument(oData);
     if (!oItem)
         throw CycleError{QStringLiteral("Item %1 cannot be read").arg(iPosition)};
     const QString sStartAsRead = GetXMLValue(*oItem, PluginPaths::kItemDataStart);
@@ -283,7 +371,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
             bAlerted = true;
         };
         const QString sDisplayAttribute = QStringLiteral("display");
-        const QString sValueLower = sValue.toLower();
+        const QString sValueLower = LowerCased(sValue);
         bool bDecided = false;
 
         if (CountNodes(*oItem, PluginPaths::kItemAlert) > 0) {
@@ -294,7 +382,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
             const int iWords = CountNodes(*oItem, PluginPaths::kItemAlertContains);
             for (int i = 0; i < iWords && !bDecided; ++i) {
                 if (sValueLower.contains(
-                        GetXMLValue(*oItem, PluginPaths::kItemAlertContains, {}, i).toLower())) {
+                        LowerCased(GetXMLValue(*oItem, PluginPaths::kItemAlertContains, {}, i)))) {
                     add(GetXMLValue(*oItem, PluginPaths::kItemAlertContains, sDisplayAttribute, i));
                     bDecided = true;
                 }
@@ -307,7 +395,9 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
                     GetXMLValue(*oItem, PluginPaths::kItemAlertChange, QStringLiteral("min"), i);
                 bool bTriggers;
                 if (sMin.trimmed().isEmpty()) {
-                    bTriggers = sPrevious.toLower() != sValueLower;
+                    // The remembered value comes back with its line ends as
+                    // CR LF; an included marker may hold a lone LF or CR.
+                    bTriggers = LowerCased(sPrevious) != NormalizeLineBreaks(sValueLower);
                 } else {
                     const double dMin = LeadingNumber(sMin.trimmed());
                     const double dDelta = dNumber - LeadingNumber(sPrevious);
@@ -346,11 +436,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
         ReplaceWithCData(oPreviousElement, sValue);
 
     if (bChanged && !bNotFound && Remember()) {
-        FileCopy();
-        pugi::xml_node oFileData = DataElementAt(cFileItems, iPosition);
-        if (!oFileData)
-            throw CycleError{QStringLiteral("The plugin file has no item %1").arg(iPosition)};
-        ReplaceWithCData(EnsureChild(oFileData, "previousValue"), sValue);
+        oEdits.cItems.push_back(iPosition);
         DebugLog(u"was: >" + sPrevious + u'<');
         DebugLog(u"is:  >" + sValue + u'<');
     }
@@ -365,11 +451,7 @@ void clsPlugin::Cycle::RememberLimitState(int iPosition, const pugi::xml_node& o
     SetOrAppendChild(oData, "limitState", sState);
     if (!Remember())
         return;
-    FileCopy();
-    pugi::xml_node oFileData = DataElementAt(cFileItems, iPosition);
-    if (!oFileData)
-        throw CycleError{QStringLiteral("The plugin file has no item %1").arg(iPosition)};
-    SetOrAppendChild(oFileData, "limitState", sState);
+    oEdits.cLimitStates[iPosition] = sState;
     bNeedsSave = true;
 }
 
@@ -417,10 +499,17 @@ UpdateResult clsPlugin::Update(bool bForcedUpdate, bool bStickyWindow)
     std::unique_ptr<AlertWindow> oWindow = oContext.oAlertWindows.CreateAlertWindow(bStickyWindow);
     oWindow->iPluginID = iPluginID;
     Cycle oCycle(*this, *oWindow);
+    sStoreError.clear();
     try {
         oCycle.Run(bForcedUpdate);
     } catch (const CycleError& e) {
         DebugLog(u"Update failed: " + e.sWhat);
+    } catch (const std::bad_alloc&) {
+        // A page or a plugin too large for the memory there is: the check
+        // failed, and the program goes on.
+        DebugLog(QStringLiteral("Update failed: not enough memory"));
+        if (oCycle.eOutcome != CycleOutcome::NotRun)
+            oCycle.eOutcome = CycleOutcome::Failed;
     }
 
     oResult.eOutcome = oCycle.eOutcome;

@@ -1,5 +1,6 @@
 #include "modImage.h"
 
+#include "CappedFile.h"
 #include "DebugLog.h"
 #include "modConfiguration.h"
 #include "modCrc.h"
@@ -24,18 +25,23 @@ constexpr int kStoredDotsPerMeter = 3780;
 
 QImage ReadLocalPicture(const QString& sPath)
 {
-    // A FIFO or a device named as a logo would block in open() or never end.
-    if (!QFileInfo(sPath).isFile()) {
-        DebugLog(QStringLiteral("Not a regular file, not read as a picture: %1").arg(sPath));
+    // A FIFO or a device named as a logo would block in open() or never
+    // end; a file larger than any picture we would download is not read.
+    const CappedRead oFile = ReadRegularFile(sPath, kMaxBodyBytes);
+    if (!oFile.IsRead()) {
+        DebugLog(QStringLiteral("Not read as a picture: %1: %2").arg(sPath, oFile.sError));
         return {};
     }
     // Cached copies are PNG whatever their extension, so the bytes decide.
-    QImageReader oReader(sPath);
+    QBuffer oBytes;
+    oBytes.setData(oFile.bytes);
+    QImageReader oReader(&oBytes);
     oReader.setDecideFormatFromContent(true);
     QImage oPicture = oReader.read();
     if (oPicture.isNull()) {
         // A few formats carry no signature and can only be told by name.
-        QImageReader oByName(sPath);
+        oBytes.seek(0);
+        QImageReader oByName(&oBytes, QFileInfo(sPath).suffix().toLatin1());
         oPicture = oByName.read();
     }
     return oPicture;
@@ -178,9 +184,9 @@ QString ShowImage(QNetworkAccessManager& oTransfer, PictureBox& oBox, const QStr
     // A failed load still answers with the older cached copy, if any: the
     // logo has not been seen to change.
     if (!sCachePath.isEmpty())
-        return GetFileCRC32(sCachePath);
+        return GetFileCRC32(sCachePath, kMaxBodyBytes);
     if (!IsURL(sUsed))
-        return GetFileCRC32(sUsed);
+        return GetFileCRC32(sUsed, kMaxBodyBytes);
 
     // The checksum of the bytes the picture would be stored as, taken in
     // memory: a temporary file would be left behind by a program killed

@@ -1,6 +1,7 @@
 #include "FileText.h"
 
 #include <QStringDecoder>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +24,56 @@ QString DecodeWindows1252(const QByteArray& bytes)
         *out++ = (b >= 0x80 && b <= 0x9F) ? QChar(kHighControls[b - 0x80]) : QChar(char16_t(b));
     }
     return sText;
+}
+
+bool IsValidUtf8(const char* pText, qsizetype iLength)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(pText);
+    const unsigned char* const pEnd = p + iLength;
+    while (p < pEnd) {
+        // Plain ASCII, eight bytes at a time where it can.
+        while (pEnd - p >= 8) {
+            quint64 lWord;
+            std::memcpy(&lWord, p, 8);
+            if (lWord & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == pEnd)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int iMore;
+        unsigned char cLow = 0x80, cHigh = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            iMore = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            iMore = 2;
+            if (c == 0xE0)
+                cLow = 0xA0; // overlong
+            else if (c == 0xED)
+                cHigh = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            iMore = 3;
+            if (c == 0xF0)
+                cLow = 0x90; // overlong
+            else if (c == 0xF4)
+                cHigh = 0x8F; // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (pEnd - p <= iMore || p[1] < cLow || p[1] > cHigh)
+            return false;
+        for (int i = 2; i <= iMore; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        }
+        p += iMore + 1;
+    }
+    return true;
 }
 
 QString DecodeUtf8OrWindows1252(const QByteArray& bytes)

@@ -1,40 +1,31 @@
 #include "modCrc.h"
 
+#include "CappedFile.h"
 #include "DebugLog.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <zlib.h>
 
-namespace {
-
-// A logo may be large; let the windows breathe between the steps.
-void LetEventsRun()
+QString GetFileCRC32(const QString& sPath, qint64 lMaxBytes)
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
-} // namespace
-
-QString GetFileCRC32(const QString& sPath)
-{
-    QFile file(sPath);
-    QByteArray data;
-    if (QFileInfo(sPath).isFile() && file.open(QIODevice::ReadOnly)) {
-        const qint64 lLength = file.size();
-        DebugLog(QStringLiteral("CRC32 %1 (%2 bytes)").arg(sPath).arg(lLength));
-        LetEventsRun();
-        if (lLength > 0)
-            data = file.readAll();
-        file.close();
-        LetEventsRun();
+    // Taken piece by piece: the file is never held.
+    CappedFileReader oFile(sPath, lMaxBytes);
+    uLong crc = crc32_z(0, nullptr, 0);
+    qint64 lLength = 0;
+    if (oFile.Status().IsRead()) {
+        DebugLog(QStringLiteral("CRC32 %1 (%2 bytes)").arg(sPath).arg(oFile.Size()));
+        QByteArray piece(256 * 1024, Qt::Uninitialized);
+        qsizetype iRead;
+        while ((iRead = oFile.ReadPiece(piece.data(), piece.size())) > 0) {
+            crc =
+                crc32_z(crc, reinterpret_cast<const Bytef*>(piece.constData()), static_cast<z_size_t>(iRead));
+            lLength += iRead;
+        }
+        if (iRead < 0)
+            lLength = 0;
     }
-
-    const QString sResult = GetCRC32(data);
-    if (!data.isEmpty())
-        LetEventsRun();
+    if (!oFile.Status().IsRead())
+        DebugLog(QStringLiteral("CRC32 %1: %2").arg(sPath, oFile.Status().sError));
+    const QString sResult = lLength > 0 ? QString::number(crc, 16).toUpper() : QString();
     DebugLog(QStringLiteral("CRC32 Complete (%1)").arg(sResult));
     return sResult;
 }

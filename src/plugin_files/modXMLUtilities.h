@@ -16,10 +16,20 @@ using XmlDocument = pugi::xml_document;
 // library's own removal of a subtree included, so it is refused when parsed.
 inline constexpr int kMaxElementDepth = 1000;
 
+// The most a plugin file may hold. The program never writes a larger one (a
+// save that would is refused), and a larger file is not read: far beyond
+// any plugin a person writes, room for many items that each remember a
+// whole page.
+inline constexpr qint64 kMaxPluginFileBytes = qint64(1) << 30;
+
+// How a plugin file was stored.
+enum class PluginFileForm { Enveloped, Plain };
+
 // The whole file as text, every line (ended by CR or CR LF; a lone LF is an
 // ordinary character) followed by CR LF. The bytes are read as UTF-8 when
-// valid, otherwise as Windows-1252. A path ending in a folder separator is
-// never read. Failures are logged; what was read is returned.
+// valid, otherwise as Windows-1252. A path ending in a folder separator, and
+// anything but a regular file of at most kMaxPluginFileBytes, is never read.
+// Failures are logged and give the empty text.
 QString ReadFile(const QString& sPath);
 
 // Replaces the file atomically by the text (UTF-8) followed by CR LF: a failed
@@ -46,11 +56,19 @@ bool LoadXMLText(XmlDocument& oDoc, const QString& sText, QString* sError = null
 // any layout: indentation would grow with the square of the depth.
 QString XMLText(const pugi::xml_node& oNode);
 
-// Loads an enveloped or plain plugin file; a plain file is rewritten enveloped.
-// On failure sError, when given, says why in a sentence for the user.
-bool LoadXMLFromFile(XmlDocument& oDoc, const QString& sPath, QString* sError = nullptr);
-// Stores the document enveloped; failures are only logged.
-void SaveXML(const XmlDocument& oDoc, const QString& sPath);
+// Loads an enveloped or plain plugin file, and tells which it was in pForm.
+// The file is only read, never written: whoever accepts a plain file as a
+// plugin may store it enveloped. Only a regular file of at most
+// kMaxPluginFileBytes is read. On failure the document is empty and sError,
+// when given, says why in a sentence for the user; running out of memory is
+// such a failure too.
+bool LoadXMLFromFile(XmlDocument& oDoc, const QString& sPath, QString* sError = nullptr,
+                     PluginFileForm* pForm = nullptr);
+// Stores the document enveloped, written beside the file and put in its place
+// in one step: a failure (a full disk, no permission, a plugin that would be
+// larger than kMaxPluginFileBytes) leaves the file as it was. On failure
+// sError, when given, says why; the failure is logged either way.
+bool SaveXML(const XmlDocument& oDoc, const QString& sPath, QString* sError = nullptr);
 
 // The text of a node as the DOM gives it: all text and CDATA at and below it,
 // in document order.

@@ -1,6 +1,8 @@
 #include "PluginHealth.h"
 
+#include "CappedFile.h"
 #include "DebugLog.h"
+#include "SaveNotices.h"
 #include "clsPlugin.h"
 #include "modConfiguration.h"
 
@@ -93,21 +95,20 @@ void PluginHealth::Load(const QString& sNewFile)
     dLastSave = {};
 
     RemoveWriteLeftovers();
-    QFile oFile(sFile);
-    if (!oFile.exists())
+    const CappedRead oFile = ReadRegularFile(sFile, kMaxFileBytes);
+    if (oFile.eState == CappedRead::State::Missing)
         return;
-    const bool bTooLarge = oFile.size() > kMaxFileBytes;
-    if (!bTooLarge && !oFile.open(QIODevice::ReadOnly)) {
-        // Not damaged, only out of reach for now: it is neither set aside
-        // nor written over by this run's empty health.
-        DebugLog(u"Unable to read the plugin health file: " + sFile);
+    const bool bTooLarge = oFile.eState == CappedRead::State::TooLarge;
+    if (!oFile.IsRead() && !bTooLarge) {
+        // Not damaged, only out of reach for now (or not a file at all): it
+        // is neither set aside nor written over by this run's empty health.
+        DebugLog(u"Unable to read the plugin health file: " + sFile + u": " + oFile.sError);
         sFile.clear();
         return;
     }
-    const QByteArray cData = bTooLarge ? QByteArray() : oFile.read(kMaxFileBytes + 1);
-    oFile.close();
     QJsonParseError oError{};
-    const QJsonDocument oDocument = bTooLarge ? QJsonDocument() : QJsonDocument::fromJson(cData, &oError);
+    const QJsonDocument oDocument =
+        bTooLarge ? QJsonDocument() : QJsonDocument::fromJson(oFile.bytes, &oError);
     const QJsonObject oRoot = oDocument.object();
     const bool bDamaged = bTooLarge || oError.error != QJsonParseError::NoError || !oDocument.isObject() ||
                           oRoot.value(QStringLiteral("format")).toInt() != kFormat;
@@ -142,10 +143,15 @@ bool PluginHealth::Save()
     const QByteArray cData = QJsonDocument(oRoot).toJson(QJsonDocument::Compact);
     if (!oFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || oFile.write(cData) != cData.size() ||
         !oFile.commit()) {
+        const QString sWhy = oFile.errorString();
         oFile.cancelWriting();
-        DebugLog(u"Unable to save the plugin health file: " + sFile);
+        // A pass must not wait for the user to read this; the user hears of
+        // it once, until a save works again.
+        SaveNotices::Failed(SaveNotices::Kind::PluginHealth,
+                            u"Unable to save the health of the plugins:\n" + sFile + u'\n' + sWhy);
         return false;
     }
+    SaveNotices::Succeeded(SaveNotices::Kind::PluginHealth);
     bDirty = false;
     bStateChanged = false;
     return true;

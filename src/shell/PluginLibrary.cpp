@@ -26,12 +26,13 @@ QString UnableToImport(const QString& sPath, const QString& sCause)
 }
 
 // Every file of a folder, in a fixed order so that the active plugins are
-// always updated in the same order.
+// always updated in the same order. FIFOs, sockets and devices are listed
+// too, to be set aside with the rest of what does not load.
 QStringList FilesOf(const QString& sFolder)
 {
     const QDir oFolder(sFolder);
     const QStringList cNames =
-        oFolder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        oFolder.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     QStringList cPaths;
     cPaths.reserve(cNames.size());
     for (const QString& sName : cNames)
@@ -57,6 +58,7 @@ void PluginLibrary::LoadAllPlugins()
     for (const QString& sFolder :
          {modConfiguration::GetNotActivePluginsFolder(), modConfiguration::GetActivePluginsFolder()})
         RemoveStaleWriteTemporaries(sFolder);
+    cSetAside.clear();
     for (const QString& sPath : FilesOf(modConfiguration::GetNotActivePluginsFolder()))
         LoadPlugin(sPath, false);
     for (const QString& sPath : FilesOf(modConfiguration::GetActivePluginsFolder()))
@@ -73,8 +75,15 @@ bool PluginLibrary::LoadPlugin(const QString& sFilename, bool bActive)
     DebugLog(QStringLiteral("LoadPlugin 1"));
     auto oPlugin = std::make_unique<clsPlugin>(oContext);
     DebugLog(QStringLiteral("LoadPlugin 2"));
-    if (!oPlugin->LoadPluginFromFile(sFilename))
+    // The library's own files: a plain one is stored enveloped once it loads.
+    if (!oPlugin->LoadPluginFromFile(sFilename, true)) {
+        // The program starts all the same; the file stays as it is.
+        cSetAside.append({sFilename, oPlugin->LoadError()});
+        const QString sNote = u"Plugin set aside: " + sFilename + u": " + oPlugin->LoadError();
+        DebugLog(sNote);
+        qWarning("%s", qUtf8Printable(sNote));
         return false;
+    }
     DebugLog(QStringLiteral("LoadPlugin 3"));
 
     if (bActive) {
@@ -228,7 +237,11 @@ void PluginLibrary::ActivatePlugin(const QString& sFilename, bool bStickyUpdates
     }
     SetOrAppendChild(oPluginNode, "sticky",
                      bStickyUpdates ? QStringLiteral("true") : QStringLiteral("false"));
-    SaveXML(oDocument, sTarget);
+    // The library's copy; the source stays as it is, whatever happens here.
+    if (QString sSaveError; !SaveXML(oDocument, sTarget, &sSaveError)) {
+        oHost.ShowMessage(UnableToImport(sTarget, sSaveError));
+        return;
+    }
 
     auto oPlugin = std::make_unique<clsPlugin>(oContext);
     if (!oPlugin->LoadPluginFromFile(sTarget) || sTarget == sFilename) {

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -49,9 +50,16 @@ public:
     // Told of a plugin file the user deleted, once it is gone.
     std::function<void(const QString& sPath)> PluginDeleted;
 
-    // Every file of the non-active folder, then of the active one; files
-    // that cannot be loaded are skipped without a word.
+    // Every file of the non-active folder, then of the active one. A file
+    // that cannot be loaded (not a plugin, not a regular file, too large)
+    // is set aside: not loaded, not changed, and listed in SetAside with why.
+    // A plain plugin file is stored enveloped.
     void LoadAllPlugins();
+    struct SetAsideFile {
+        QString sPath;
+        QString sCause;
+    };
+    const QList<SetAsideFile>& SetAside() const { return cSetAside; }
     bool LoadPlugin(const QString& sFilename, bool bActive);
     void AddToTree(const QString& sKey, const QString& sTitle, bool bActive, bool bSticky, bool bExpired);
 
@@ -118,4 +126,5 @@ private:
     PluginHealth oHealth;
     // The failed deactivations the user has been told of, by plugin file.
     QHash<QString, QSet<int>> cReportedDeactivationFailures;
+    QList<SetAsideFile> cSetAside;
 };

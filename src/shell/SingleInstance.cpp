@@ -12,10 +12,10 @@
 
 namespace {
 
-// A hand-over is one length-prefixed text; anything longer than this is not
-// a command line and is dropped.
-constexpr quint32 kMaxBytes = 64 * 1024;
+// A hand-over is one length-prefixed text, answered with one byte: taken,
+// or refused as too long.
 constexpr char kAcknowledge = '\x06';
+constexpr char kRefuse = '\x15';
 
 QString UserName()
 {
@@ -42,28 +42,37 @@ SingleInstance::SingleInstance(QObject* pParent)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::HandOver(const QString& sText, int iTimeoutMilliseconds)
+SingleInstance::HandOverResult SingleInstance::HandOver(const QString& sText, int iTimeoutMilliseconds)
 {
     QLocalSocket oSocket;
     oSocket.connectToServer(sServerName);
     if (!oSocket.waitForConnected(iTimeoutMilliseconds))
-        return false;
+        return HandOverResult::NoInstance;
 
+    const QByteArray oText = sText.toUtf8();
+    if (oText.size() > kMaxHandOverBytes)
+        return HandOverResult::Refused;
     QByteArray oMessage;
     QDataStream oOut(&oMessage, QIODevice::WriteOnly);
     oOut.setVersion(QDataStream::Qt_6_0);
-    oOut << sText.toUtf8();
+    oOut << oText;
     oSocket.write(oMessage);
-    if (!oSocket.waitForBytesWritten(iTimeoutMilliseconds))
-        return false;
+    // A long text goes out in several writes.
+    while (oSocket.bytesToWrite() > 0) {
+        if (!oSocket.waitForBytesWritten(iTimeoutMilliseconds))
+            return HandOverResult::NoInstance;
+    }
     // The running instance answers as soon as it has the text. It is there
     // and has the text even when the answer is slow, so this start ends
-    // either way.
+    // either way, unless it said no.
     while (oSocket.bytesAvailable() < 1 && oSocket.state() == QLocalSocket::ConnectedState) {
         if (!oSocket.waitForReadyRead(iTimeoutMilliseconds))
             break;
     }
-    return true;
+    char cAnswer = kAcknowledge;
+    if (oSocket.bytesAvailable() > 0)
+        oSocket.getChar(&cAnswer);
+    return cAnswer == kRefuse ? HandOverResult::Refused : HandOverResult::Taken;
 }
 
 bool SingleInstance::Listen()
@@ -106,15 +115,22 @@ void SingleInstance::ReadFrom(QLocalSocket* pSocket)
 {
     QDataStream oIn(pSocket);
     oIn.setVersion(QDataStream::Qt_6_0);
-    if (pSocket->bytesAvailable() >= qint64(sizeof(quint32))) {
-        quint32 lLength = 0;
-        pSocket->peek(reinterpret_cast<char*>(&lLength), sizeof lLength);
-        lLength = qFromBigEndian(lLength);
-        if (lLength != 0xFFFFFFFF && lLength > kMaxBytes) {
-            pSocket->abort();
-            return;
-        }
+    if (pSocket->bytesAvailable() < qint64(sizeof(quint32)))
+        return;
+    quint32 lLength = 0;
+    pSocket->peek(reinterpret_cast<char*>(&lLength), sizeof lLength);
+    lLength = qFromBigEndian(lLength);
+    if (lLength != 0xFFFFFFFF && lLength > kMaxHandOverBytes) {
+        // Said, so that the later start can say it in turn.
+        pSocket->write(&kRefuse, 1);
+        pSocket->flush();
+        pSocket->disconnectFromServer();
+        return;
     }
+    // Read once it is all there: a long text comes in many pieces, and
+    // reading it from its start at each would take the square of its length.
+    if (lLength != 0xFFFFFFFF && pSocket->bytesAvailable() < qint64(sizeof(quint32)) + qint64(lLength))
+        return;
     oIn.startTransaction();
     QByteArray oText;
     oIn >> oText;

@@ -17,13 +17,22 @@ public:
     static constexpr const char* kInstanceMark = "64141c55-ae6c-48ab-8d36-d2b68d57529a";
     // The text a start without arguments hands over.
     static constexpr const char* kOpenCommand = "_OPEN";
+    // The longest text handed over, in UTF-8: more than any command line the
+    // system lets through (Linux allows at most 6 MB of arguments, which
+    // quoting and the conversion to UTF-8 may make three times as long).
+    static constexpr qsizetype kMaxHandOverBytes = 32 * 1024 * 1024;
+
+    enum class HandOverResult {
+        NoInstance, // nobody listens: this start is the running instance
+        Taken,      // the running instance has the text
+        Refused     // it is running but would not take the text (too long)
+    };
 
     explicit SingleInstance(QObject* pParent = nullptr);
     ~SingleInstance() override;
 
-    // Hands sText to a running instance and waits until it has taken it;
-    // false when no instance runs.
-    bool HandOver(const QString& sText, int iTimeoutMilliseconds = 10000);
+    // Hands sText to a running instance and waits until it has taken it.
+    HandOverResult HandOver(const QString& sText, int iTimeoutMilliseconds = 10000);
     // Becomes the running instance; a socket left by a crashed instance is
     // taken over. False when the socket cannot be made.
     bool Listen();

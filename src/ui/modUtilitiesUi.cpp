@@ -33,13 +33,31 @@ QMessageBox::StandardButton RunBox(QMessageBox* pNewBox, QMessageBox::StandardBu
 
 } // namespace
 
-void ShowMessage(const QString& sText, QWidget* pParent)
+namespace {
+
+QMessageBox* MessageBox(const QString& sText, QWidget* pParent)
 {
     auto* pBox = new QMessageBox(QMessageBox::Information, ProductName(), sText, QMessageBox::Ok, pParent);
     pBox->setObjectName(QStringLiteral("orvaneMessageBox"));
     // Messages carry file names and addresses the user may want to copy.
     pBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    RunBox(pBox, QMessageBox::Ok);
+    return pBox;
+}
+
+} // namespace
+
+void ShowMessage(const QString& sText, QWidget* pParent)
+{
+    RunBox(MessageBox(sText, pParent), QMessageBox::Ok);
+}
+
+void ShowNotice(const QString& sText, QWidget* pParent)
+{
+    QMessageBox* pBox = MessageBox(sText, pParent);
+    pBox->setObjectName(QStringLiteral("orvaneNotice"));
+    pBox->setWindowModality(Qt::NonModal);
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    pBox->show();
 }
 
 void SetWindowTopMost(QWidget* pWindow, bool bRemoveTopMost)

@@ -518,8 +518,7 @@ bool frmWizard::ValidateTitle()
 
 void frmWizard::SaveFailed(const QString& sPath, const QString& sError)
 {
-    DebugLog(u"SavePlugin2 [" + sError.section(QStringLiteral(" - "), 0, 0) + u"] " +
-             sError.section(QStringLiteral(" - "), 1));
+    DebugLog(u"SavePlugin2 " + sError);
     ::ShowMessage(u"Unable to save plugin:\n" + sPath, this);
 }
 
@@ -559,7 +558,7 @@ void frmWizard::SaveWizardPlugin()
         }
         if (bPublish && !PublishPlugin(sStored, sVendor, sDescription)) {
             if (pSelf)
-                SaveFailed(sPath, QStringLiteral("0 - the publishing page could not be written"));
+                SaveFailed(sPath, QStringLiteral("the publishing page could not be written"));
             return;
         }
     } else {

@@ -3,8 +3,13 @@
 
 #include "MessageBoxDriver.h"
 #include "OrvaneProgram.h"
+#include "PluginLibrary.h"
+#include "TestHttpServer.h"
+#include "UpdateScheduler.h"
 #include "frmMain.h"
 #include "frmOptions.h"
+#include "modConfiguration.h"
+#include "modOrvane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +22,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +48,47 @@ QAction* MenuItem(QWidget* pWindow, const QString& sText)
     return nullptr;
 }
 
+// The save notices on the screen: boxes that do not wait for the user.
+QStringList NoticeTexts()
+{
+    QStringList cTexts;
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        if (auto* pBox = qobject_cast<QMessageBox*>(pWindow);
+            pBox && pBox->objectName() == QLatin1String("orvaneNotice") && pBox->isVisible()) {
+            // A notice must not wait for the user: one that does fails every comparison.
+            cTexts << (pBox->isModal() ? u"(waits) " + pBox->text() : pBox->text());
+        }
+    }
+    return cTexts;
+}
+
+void CloseNotices()
+{
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        if (pWindow->objectName() == QLatin1String("orvaneNotice"))
+            pWindow->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A plugin in the active folder whose every check alerts.
+void WriteAlertingPlugin(const QString& sName, const QString& sUrl)
+{
+    QFile file(modConfiguration::GetActivePluginsFolder() + sName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<orvane><plugin><vendor>Acme</vendor><description>%1</description>"
+                              "<url address=\"%2\"/><logo src=\"\"/><interval>60</interval>"
+                              "<data always=\"False\" trimWhitespace=\"True\" ignoreHTML=\"True\">"
+                              "<description>Price</description>"
+                              "<dataStart occurrence=\"1\" included=\"False\"><![CDATA[<b>]]></dataStart>"
+                              "<dataEnd occurrence=\"1\" included=\"False\"><![CDATA[</b>]]></dataEnd>"
+                              "<alert/></data><sticky>false</sticky></plugin></orvane>")
+                   .arg(sName, sUrl)
+                   .toUtf8());
+}
+
 frmOptions* OpenOptions()
 {
     const auto cWindows = QApplication::topLevelWidgets();
@@ -61,6 +108,8 @@ private slots:
     void initTestCase();
     void failedSaveIsShownOnce_data();
     void failedSaveIsShownOnce();
+    void fullDiskHoldsNoPass();
+    void startsPastFilesThatAreNotRegular();
 };
 
 void tst_OrvaneProgram::initTestCase()
@@ -116,19 +165,110 @@ void tst_OrvaneProgram::failedSaveIsShownOnce()
     auto* pAutostart = pDialog->findChild<QCheckBox*>(QStringLiteral("chkStartWhenWindowsStarts"));
     pAutostart->setChecked(true);
 
-    MessageBoxDriver oDriver(QMessageBox::Ok);
     QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("cmdApply")), Qt::LeftButton);
-    // The box comes once the save is over; a save that fails for every value
-    // shows it once.
-    QTRY_COMPARE(oDriver.answered(), iBoxes);
+    // The box comes once the save is over, without waiting for an answer; a
+    // save that fails for every value shows it once.
+    QTRY_COMPARE(NoticeTexts().size(), iBoxes);
     QTest::qWait(200);
-    QCOMPARE(oDriver.answered(), iBoxes);
-    QCOMPARE(oDriver.texts(), QStringList(iBoxes, QStringLiteral("Unable to save configuration")));
-    if (iBoxes > 0) {
-        QCOMPARE(oDriver.seen().sTitle, QStringLiteral("Orvane"));
-        QCOMPARE(oDriver.seen().icon, QMessageBox::Information);
-    }
+    const QStringList cTexts = NoticeTexts();
+    QCOMPARE(cTexts.size(), iBoxes);
+    for (const QString& sText : cTexts)
+        QVERIFY2(sText.startsWith(QStringLiteral("Unable to save configuration")), qPrintable(sText));
+    CloseNotices();
     pDialog->close();
+    // A save that works again: the next failure is told anew.
+    QDir(ConfPath()).removeRecursively();
+    QFile::remove(AutostartFolder());
+    modConfiguration::SaveConfiguration();
+    modConfiguration::SetAutostart(false);
+}
+
+// With the disk full, every save fails while an update pass shows its
+// alerts: the pass goes through to its end, and the user hears once of
+// each kind of file that could not be saved, in boxes that do not wait.
+void tst_OrvaneProgram::fullDiskHoldsNoPass()
+{
+    TestHttpServer oServer;
+    QVERIFY(oServer.Listen());
+    oServer.SetPage("/p", "<b>1</b>");
+    modConfiguration::CreateDirectoryStructure();
+    const int iPlugins = 12;
+    for (int i = 0; i < iPlugins; ++i)
+        WriteAlertingPlugin(QStringLiteral("p%1.orv").arg(i), oServer.Url(QStringLiteral("/p")));
+    const auto removePlugins =
+        qScopeGuard([] { QDir(modConfiguration::GetActivePluginsFolder()).removeRecursively(); });
+
+    OrvaneProgram oProgram;
+    QCOMPARE(oProgram.Start({}), OrvaneProgram::StartResult::Running);
+    QVERIFY(QTest::qWaitForWindowExposed(oProgram.MainWindow()));
+    QCOMPARE(oProgram.MainWindow()->Library().ActivePlugins.size(), size_t(iPlugins));
+
+    // Folders where the settings and the health file belong: no save of
+    // either can work, even for root.
+    const QString sHealth = modConfiguration::GetHealthFile();
+    QFile::remove(ConfPath());
+    QFile::remove(sHealth);
+    QVERIFY(QDir().mkdir(ConfPath()));
+    QVERIFY(QDir().mkdir(sHealth));
+    const auto removeBlockers = qScopeGuard([&] {
+        QDir(ConfPath()).removeRecursively();
+        QDir(sHealth).removeRecursively();
+        CloseNotices();
+        // Saves work again: the next failure is told anew.
+        modConfiguration::SaveConfiguration();
+    });
+
+    oProgram.MainWindow()->Scheduler().Update(true, 0);
+    QVERIFY(!oProgram.MainWindow()->Scheduler().IsUpdatePassRunning());
+    QCOMPARE(modOrvane::DisplayedPopups() + modOrvane::QueuedPopups(), iPlugins);
+    QTRY_COMPARE(NoticeTexts().size(), 2);
+    QTest::qWait(300);
+    QStringList cTexts = NoticeTexts();
+    cTexts.sort();
+    QCOMPARE(cTexts.size(), 2);
+    QVERIFY2(cTexts.at(0).startsWith(QStringLiteral("Unable to save configuration\n")),
+             qPrintable(cTexts.at(0)));
+    QVERIFY2(cTexts.at(1).startsWith(QStringLiteral("Unable to save the health of the plugins:\n")),
+             qPrintable(cTexts.at(1)));
+
+    // A second pass says nothing new.
+    oProgram.MainWindow()->Scheduler().Update(true, 0);
+    QTest::qWait(300);
+    QCOMPARE(NoticeTexts().size(), 2);
+    oProgram.ExitProgram();
+}
+
+// A FIFO where the settings or the health file belong, and a link to
+// /dev/zero among the plugins, neither hold the start nor end it: the main
+// window comes, and the plugin is set aside.
+void tst_OrvaneProgram::startsPastFilesThatAreNotRegular()
+{
+    modConfiguration::CreateDirectoryStructure();
+    const QString sHealth = modConfiguration::GetHealthFile();
+    const QString sZero = modConfiguration::GetActivePluginsFolder() + QStringLiteral("zero.orv");
+    QFile::remove(ConfPath());
+    QFile::remove(sHealth);
+    QCOMPARE(::mkfifo(QFile::encodeName(ConfPath()).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(sHealth).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), sZero));
+    const auto removeBlockers = qScopeGuard([&] {
+        for (const QString& sPath : {ConfPath(), sHealth, sZero})
+            QFile::remove(sPath);
+        CloseNotices();
+    });
+
+    OrvaneProgram oProgram;
+    QCOMPARE(oProgram.Start({}), OrvaneProgram::StartResult::Running);
+    QVERIFY(QTest::qWaitForWindowExposed(oProgram.MainWindow()));
+    const PluginLibrary& oLibrary = oProgram.MainWindow()->Library();
+    QCOMPARE(oLibrary.SetAside().size(), 1);
+    QCOMPARE(oLibrary.SetAside().at(0).sPath, sZero);
+    // The settings could not be stored where a FIFO stands; the user hears why.
+    QTRY_COMPARE(NoticeTexts().size(), 1);
+    QVERIFY2(NoticeTexts().at(0).contains(QStringLiteral("not a regular file")),
+             qPrintable(NoticeTexts().at(0)));
+    QVERIFY(!QFileInfo(ConfPath()).isFile());
+    oProgram.ExitProgram();
 }
 
 QTEST_MAIN(tst_OrvaneProgram)

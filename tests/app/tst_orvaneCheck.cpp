@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "FileSizeLimit.h"
 #include "HistoryStore.h"
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -440,6 +442,103 @@ private slots:
         QCOMPARE(oRun.iExit, 2);
         QCOMPARE(oRun.sErr, sPath + u": not a valid plugin\n" + cause + u'\n');
         QCOMPARE(Check({QStringLiteral("--version")}).sOut, QStringLiteral("orvane-check 1.0.171\n"));
+    }
+
+    // "orvane-check *" in a folder of stray files: every file that is not a
+    // plugin keeps its bytes, whatever XML it holds; only the plugin among
+    // them is stored enveloped. Nothing that is not a regular file holds
+    // the check up or grows it without end.
+    void strayFilesKeepTheirBytes()
+    {
+        oServer.SetPage("/stray", "<b>5</b>");
+        QDir(dir.path()).mkdir(QStringLiteral("stray"));
+        const QString sFolder = dir.filePath(QStringLiteral("stray/"));
+        const QList<std::pair<QString, QByteArray>> cStray = {
+            {QStringLiteral("settings.xml"), "<settings><volume>7</volume></settings>"},
+            {QStringLiteral("page.orv"),
+             "<!DOCTYPE html>\r\n<html><head><title>T</title></head><body><p>Hi</p></body></html>\r\n"},
+            {QStringLiteral("novendor.orv"), PluginXml(oServer.Url(QStringLiteral("/stray")), {})
+                                                 .remove(QStringLiteral("<vendor>Acme</vendor>"))
+                                                 .toUtf8()},
+        };
+        QStringList cFiles;
+        for (const auto& [sName, bytes] : cStray) {
+            QFile file(sFolder + sName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            cFiles << sFolder + sName;
+        }
+        const QString sFifo = sFolder + QStringLiteral("fifo.orv");
+        QCOMPARE(::mkfifo(QFile::encodeName(sFifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(sFifo, sFolder + QStringLiteral("link-to-fifo.orv")));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), sFolder + QStringLiteral("zero.orv")));
+        cFiles << sFifo << sFolder + QStringLiteral("link-to-fifo.orv")
+               << sFolder + QStringLiteral("zero.orv");
+        const QString sPlugin = sFolder + QStringLiteral("plugin.orv");
+        WritePlugin(sPlugin,
+                    PluginXml(oServer.Url(QStringLiteral("/stray")),
+                              ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                      QStringLiteral("\t<alertChange/>\r\n"))));
+        cFiles << sPlugin;
+
+        const Run oRun = Check(cFiles);
+        QVERIFY(!oRun.bCrashed);
+        QCOMPARE(oRun.iExit, 2);
+        for (const auto& [sName, bytes] : cStray) {
+            QFile file(sFolder + sName);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+            QVERIFY(oRun.sErr.contains(sFolder + sName + u": not a valid plugin\n"));
+        }
+        for (const char* sName : {"fifo.orv", "link-to-fifo.orv", "zero.orv"})
+            QVERIFY2(
+                oRun.sErr.contains(sFolder + QLatin1String(sName) +
+                                   u": not a valid plugin\nIt is not a regular file (a device, a pipe or "
+                                   u"a socket), so it is not read.\n"),
+                qPrintable(oRun.sErr));
+        QVERIFY(oRun.sOut.contains(QStringLiteral("Price: 5")));
+        QFile plugin(sPlugin);
+        QVERIFY(plugin.open(QIODevice::ReadOnly));
+        QVERIFY(plugin.readAll().startsWith("----- BEGIN ORVANE PLUGIN -----"));
+    }
+
+    // A plugin the user may not write (an installed example) is checked as
+    // it is: not invalid, its bytes kept, and the values it saw not stored,
+    // which makes the check a failed one.
+    void readOnlyPluginIsCheckedFromMemory()
+    {
+        oServer.SetPage("/readonly", "<b>9</b>");
+        const QString sPath = dir.filePath(QStringLiteral("readonly.orv"));
+        WritePlugin(sPath,
+                    PluginXml(oServer.Url(QStringLiteral("/readonly")),
+                              ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                      QStringLiteral("\t<alertChange/>\r\n"))));
+        QFile file(sPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(QFile::setPermissions(sPath, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        Run oText, oJson;
+        {
+            // Root writes whatever the permissions say; no one writes past this.
+            FileSizeLimit limit(64);
+            oText = Check({sPath});
+            oJson = Check({QStringLiteral("--json"), sPath});
+        }
+        QVERIFY(QFile::setPermissions(sPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+
+        QCOMPARE(oText.iExit, 1);
+        QCOMPARE(oText.sOut, QStringLiteral("Acme - Stock price\nPrice: 9\n%1\n")
+                                 .arg(oServer.Url(QStringLiteral("/readonly"))));
+        QVERIFY2(oText.sErr.startsWith(sPath + u": could not store the values\n"), qPrintable(oText.sErr));
+        QVERIFY(!oText.sErr.contains(QStringLiteral("not a valid plugin")));
+        QVERIFY2(!oText.sErr.contains(QStringLiteral(" - ")), qPrintable(oText.sErr));
+        const QJsonObject oObject = QJsonDocument::fromJson(oJson.sOut.toUtf8()).object();
+        QCOMPARE(oObject.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+        QVERIFY(!oObject.value(QStringLiteral("storeError")).toString().isEmpty());
+        QVERIFY(!oObject.contains(QStringLiteral("error")));
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace modConfiguration;
 
@@ -170,6 +171,7 @@ private slots:
     void pendingHistoryWaitsForNextLoad();
     void alertsDisplayed_data();
     void alertsDisplayed();
+    void failedWritesShowMessage_data();
     void failedWritesShowMessage();
 
     void autostartOnAndOff();
@@ -577,16 +579,39 @@ void tst_modConfiguration::alertsDisplayed()
     QVERIFY(m_messages.isEmpty());
 }
 
+void tst_modConfiguration::failedWritesShowMessage_data()
+{
+    QTest::addColumn<int>("blocker");
+    QTest::addColumn<QString>("cause");
+    const QString sNotRegular =
+        QStringLiteral("It is not a regular file (a device, a pipe or a socket), so it is not read.");
+    // A folder where the file belongs defeats writing even for root; a FIFO
+    // or /dev/zero there must neither hold the program nor fill its memory.
+    QTest::newRow("folder") << 0 << QStringLiteral("It is a folder, not a file.");
+    QTest::newRow("FIFO") << 1 << sNotRegular;
+    QTest::newRow("link to /dev/zero") << 2 << sNotRegular;
+}
+
 void tst_modConfiguration::failedWritesShowMessage()
 {
-    // A folder where the file belongs defeats writing even for root.
+    QFETCH(int, blocker);
+    QFETCH(QString, cause);
     Seed(kCustom);
     QVERIFY(QFile::remove(ConfPath()));
-    QVERIFY(QDir().mkdir(ConfPath()));
-    const auto removeBlocker = qScopeGuard([] { QDir(ConfPath()).removeRecursively(); });
+    if (blocker == 0)
+        QVERIFY(QDir().mkdir(ConfPath()));
+    else if (blocker == 1)
+        QCOMPARE(::mkfifo(QFile::encodeName(ConfPath()).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ConfPath()));
+    const auto removeBlocker = qScopeGuard([] {
+        QDir(ConfPath()).removeRecursively();
+        QFile::remove(ConfPath());
+    });
+    const QString sFailed = kSaveFailed + u'\n' + ConfPath() + u'\n' + cause;
 
     WriteConfigValue(QStringLiteral("HistorySize"), 7);
-    QCOMPARE(m_messages, QStringList{kSaveFailed});
+    QCOMPARE(m_messages, QStringList{sFailed});
 
     // Nothing can be read either: the defaults come into effect, and their
     // save fails once per value without stopping the program. The placement
@@ -597,10 +622,11 @@ void tst_modConfiguration::failedWritesShowMessage()
     for (const char* pName : {"WindowX", "WindowY", "WindowW", "WindowH"})
         expected[QString::fromLatin1(pName)] = -1;
     QCOMPARE(Effective(), expected);
-    QCOMPARE(m_messages, QStringList(20, kSaveFailed));
+    QCOMPARE(m_messages, QStringList(20, sFailed));
 
     // Once the store works again, nothing of the failed writes turns up.
     QDir(ConfPath()).removeRecursively();
+    QFile::remove(ConfPath());
     m_messages.clear();
     QCOMPARE(ReadConfigValue(QStringLiteral("HistorySize")), -1);
     WriteConfigValue(QStringLiteral("OrvaneStyle"), 0);

@@ -51,6 +51,7 @@ class TestModFormatText : public QObject {
     Q_OBJECT
 
 private slots:
+    void lowerCasedAsQtDoesIt();
     void extractValue_data();
     void extractValue();
     void extractValueAgreesWithThePlainSearch();
@@ -544,6 +545,29 @@ void TestModFormatText::splitEscaped()
     QFETCH(bool, trim);
     QFETCH(QStringList, words);
     QCOMPARE(SplitEscaped(text, delimiters, escape, trim), words);
+}
+
+// The quick lower case gives exactly what QString::toLower gives, whatever
+// mix of plain ASCII and other scripts, capitals and characters beyond the
+// BMP, at every boundary between them.
+void TestModFormatText::lowerCasedAsQtDoesIt()
+{
+    const QString sChars = QStringLiteral("aZ09 <>\u00c9\u00e9\u00df\u0130\u0131\u03a3\u03c3\u03c2\u0410"
+                                          "\U00010400\U00010428\u1e9e\u2126");
+    QRandomGenerator oRandom(20251201);
+    for (int iRound = 0; iRound < 2000; ++iRound) {
+        QString sText;
+        const int iLength = int(oRandom.bounded(40));
+        for (int i = 0; i < iLength; ++i) {
+            const int iAt = int(oRandom.bounded(sChars.size()));
+            // A surrogate pair goes in whole.
+            if (sChars.at(iAt).isLowSurrogate())
+                sText += sChars.mid(iAt - 1, 2);
+            else
+                sText += sChars.mid(iAt, sChars.at(iAt).isHighSurrogate() ? 2 : 1);
+        }
+        QVERIFY2(LowerCased(sText) == sText.toLower(), qPrintable(sText));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestModFormatText)

@@ -612,8 +612,10 @@ void tst_frmOptions::failedSaveIsReportedAndStillInEffect()
     Click(Check(pDialog, "chkStartWhenWindowsStarts"));
     Click(Button(pDialog, "cmdApply"));
 
-    // Once for each of the twenty values and once for the autostart entry.
-    QCOMPARE(m_messages, QStringList(21, kSaveFailed));
+    // Once for each of the twenty values, saying why, and once for the autostart entry.
+    const QString sBlocked =
+        kSaveFailed + u'\n' + ConfPath() + QStringLiteral("\nIt is a folder, not a file.");
+    QCOMPARE(m_messages, QStringList(20, sBlocked) << kSaveFailed);
     QCOMPARE(Current().OrvaneStyle, int(kStyleSticky));
     QVERIFY(m_applied->applied.contains(QStringLiteral("style 1")));
     QVERIFY(!Button(pDialog, "cmdApply")->isEnabled());

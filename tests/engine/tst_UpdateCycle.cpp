@@ -6,11 +6,13 @@
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
 #include "modCrc.h"
+#include "modHttp.h"
 #include "modUtilities.h"
 #include "modXMLUtilities.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <optional>
 
@@ -19,6 +21,15 @@ namespace {
 QString PreviousValue(const XmlDocument& oDoc, int iItem = 0)
 {
     return GetXMLValue(oDoc, QStringLiteral("//orvane/plugin/data[%1]/previousValue").arg(iItem + 1));
+}
+
+// Whether the plugin in the file alerts at its first check after a restart.
+bool AlertsAfterRestart(const QString& sPath, const QDateTime& dNow)
+{
+    EngineFixture g;
+    g.dNow = dNow;
+    clsPlugin oRestarted(g.oContext);
+    return !oRestarted.LoadPluginFromFile(sPath) || !oRestarted.Update(false, false).IsNone();
 }
 
 QString ItemsText(const AlertRecord* pAlert)
@@ -472,11 +483,88 @@ private slots:
         QVERIFY(oPlugin->Update(false, false).IsNone());
 
         // A restart reads the same value back: still no alert.
-        EngineFixture g;
-        g.dNow = f.dNow.addSecs(1800);
-        clsPlugin oRestarted(g.oContext);
-        QVERIFY(oRestarted.LoadPluginFromFile(sPath));
-        QVERIFY(oRestarted.Update(false, false).IsNone());
+        QVERIFY(!AlertsAfterRestart(sPath, f.dNow.addSecs(1800)));
+    }
+
+    // Whatever line ends an included marker holds, and whatever line ends the
+    // page uses, an unchanged page alerts once, then no more: not at the
+    // next check, nor after a restart that reads the value from the file.
+    void includedMarkersWithAnyLineEnd_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("start with LF, page with LF")
+            << QStringLiteral("r>\n") << QStringLiteral("</b>") << QByteArray("<b>r>\n12</b>");
+        QTest::newRow("start with LF, page with CR LF")
+            << QStringLiteral("r>\n") << QStringLiteral("</b>") << QByteArray("<b>r>\r\n12</b>");
+        QTest::newRow("start with a lone CR, page with a lone CR")
+            << QStringLiteral("r>\r") << QStringLiteral("</b>") << QByteArray("<b>r>\r12</b>");
+        QTest::newRow("start with CR LF, page with LF")
+            << QStringLiteral("r>\r\n") << QStringLiteral("</b>") << QByteArray("<b>r>\n12</b>");
+        QTest::newRow("end with LF, page with CR LF")
+            << QStringLiteral("<b>") << QStringLiteral("\n</b>") << QByteArray("<b>12\r\n</b>");
+        QTest::newRow("end with a lone CR, page with LF")
+            << QStringLiteral("<b>") << QStringLiteral("\r</b>") << QByteArray("<b>12\n</b>");
+    }
+    void includedMarkersWithAnyLineEnd()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QByteArray, body);
+        EngineFixture f;
+        QString sItem = ItemXml(QStringLiteral("Price"), start, end, QStringLiteral("\t<alertChange/>\r\n"));
+        sItem.replace(QStringLiteral("included=\"False\""), QStringLiteral("included=\"True\""));
+        QString sPath;
+        auto oPlugin = Load(f, PluginXml(PageUrl(), sItem), &sPath);
+        page = "<html>" + body + "</html>";
+        QVERIFY(AsRecord(oPlugin->Update(false, false)));
+        f.dNow = f.dNow.addSecs(1800);
+        QVERIFY(oPlugin->Update(false, false).IsNone());
+        QVERIFY(!AlertsAfterRestart(sPath, f.dNow.addSecs(1800)));
+    }
+
+    // A plugin remembering a whole page takes long enough to read that the
+    // windows answer before it is written back. What another part of the
+    // program writes into the file meanwhile (here the sticky flag, as the
+    // plugin's menu does) is kept, and the values are stored all the same.
+    void storeKeepsWhatWasWrittenMeanwhile()
+    {
+        EngineFixture f;
+        QString sPath;
+        auto oPlugin = Load(
+            f,
+            PluginXml(PageUrl(),
+                      ItemXml(QStringLiteral("Page"), {}, {}, QStringLiteral("\t<alertChange/>\r\n"))
+                          .replace(QStringLiteral("occurrence=\"1\""), QStringLiteral("occurrence=\"0\""))),
+            &sPath);
+        page = QByteArray(kMaxBodyBytes - 1024, 'v');
+        bool bSticky = false;
+        int iToggles = 0;
+        // Whenever events run once the value is in memory, until three times.
+        QTimer oToggler;
+        connect(&oToggler, &QTimer::timeout, this, [&] {
+            const pugi::xml_node oRemembered =
+                oPlugin->Document().select_node("//orvane/plugin/data/previousValue").node();
+            if (iToggles < 3 && oRemembered && *oRemembered.first_child().value()) {
+                clsPlugin oFresh(f.oContext);
+                QVERIFY(oFresh.LoadPluginFromFile(sPath));
+                bSticky = !bSticky;
+                oFresh.SetSticky(bSticky);
+                oFresh.SavePlugin();
+                ++iToggles;
+            }
+        });
+        oToggler.start(0);
+        QVERIFY(AsRecord(oPlugin->Update(false, false)));
+        oToggler.stop();
+        QVERIFY2(iToggles > 0, "the windows did not get to answer between reading and writing the file");
+        QCOMPARE(oPlugin->StoreError(), QString());
+
+        XmlDocument oFile;
+        QVERIFY(LoadXMLFromFile(oFile, sPath));
+        QCOMPARE(GetXMLBoolean(oFile, PluginPaths::kSticky), bSticky);
+        QCOMPARE(PreviousValue(oFile).size(), page.size());
     }
 
     // An item that cannot be cut ends the cycle; what was collected is shown.
@@ -519,7 +607,8 @@ private slots:
         QVERIFY(AsRecord(oFirst));
         QCOMPARE(AsRecord(oFirst)->numberOfItems(), 0);
         QVERIFY(oPlugin->LogoChangedInLastCycle());
-        QCOMPARE(GetXMLValue(oPlugin->Document(), PluginPaths::kLogoPreviousValue), GetFileCRC32(sLogoPath));
+        QCOMPARE(GetXMLValue(oPlugin->Document(), PluginPaths::kLogoPreviousValue),
+                 GetFileCRC32(sLogoPath, kMaxBodyBytes));
 
         f.dNow = f.dNow.addSecs(1800);
         QVERIFY(oPlugin->Update(false, false).IsNone());

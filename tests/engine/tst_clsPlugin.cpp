@@ -76,8 +76,17 @@ private slots:
         QFile::remove(sPath);
         if (xml != u"-")
             WritePlugin(sPath, xml);
+        const auto bytes = [&sPath] {
+            QFile file(sPath);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
         clsPlugin oPlugin(f.oContext);
-        QCOMPARE(oPlugin.LoadPluginFromFile(sPath), loads);
+        QCOMPARE(oPlugin.LoadPluginFromFile(sPath, true), loads);
+        // A file that is not a plugin keeps its bytes, even where the
+        // library would store a plugin enveloped.
+        if (!loads)
+            QCOMPARE(bytes(), before);
         QCOMPARE(oPlugin.IsLoaded(), loads);
         QCOMPARE(oPlugin.LoadError(), cause);
         QCOMPARE(oPlugin.GetFilename(), sPath);
@@ -98,6 +107,14 @@ private slots:
             << QStringLiteral("<copyName>   </copyName>") << QStringLiteral("Acme - Stock price") << false;
         QTest::newRow("copy name") << QStringLiteral("<copyName>Home</copyName><sticky>TRUE </sticky>")
                                    << QStringLiteral("Acme - Stock price (Home)") << true;
+        // Windows, menus and the tree show a title of at most 256 characters.
+        QTest::newRow("2 MB copy name")
+            << QStringLiteral("<copyName>%1</copyName>").arg(QString(2000000, u'x'))
+            << QStringLiteral("Acme - Stock price (") + QString(235, u'x') + u'\u2026' << false;
+        QTest::newRow("cut before a character beyond the BMP")
+            << QStringLiteral("<copyName>%1</copyName>")
+                   .arg(QString(234, u'x') + QStringLiteral("\U0001F600").repeated(100))
+            << QStringLiteral("Acme - Stock price (") + QString(234, u'x') + u'\u2026' << false;
     }
     void titleAndDefaults()
     {

@@ -1,8 +1,10 @@
 #include "BrowserRecorder.h"
 #include "DebugLog.h"
+#include "PagePrefetcher.h"
 #include "TestHttpServer.h"
 #include "modHttp.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
@@ -38,6 +40,7 @@ private slots:
     void noAnswerHitsDeadline();
     void bodyIsCapped_data();
     void bodyIsCapped();
+    void pagesFetchedAheadHoldBoundedBytes();
     void unreachableErrors_data();
     void unreachableErrors();
 
@@ -92,6 +95,14 @@ void tst_modHttp::initTestCase()
         return TestHttpServer::Ok(request.method + ' ' + request.body, "text/plain");
     });
     oServer.RequireBasicAuth("/private", "ann", "p@ss:w/rd?#", "secret page");
+    // Says it is compressed, and is not: no page comes of it.
+    for (const QByteArray& encoding : {QByteArrayLiteral("gzip"), QByteArrayLiteral("deflate")}) {
+        oServer.Route("/broken-" + encoding, [encoding](const TestHttpServer::Request&) {
+            TestHttpServer::Response response = TestHttpServer::Ok("<html>not compressed at all</html>");
+            response.headers.append({QByteArrayLiteral("Content-Encoding"), encoding});
+            return response;
+        });
+    }
 
     QVERIFY(oHangUpServer.listen(QHostAddress::LocalHost, 0));
     connect(&oHangUpServer, &QTcpServer::newConnection, this, [this] {
@@ -304,6 +315,8 @@ void tst_modHttp::transferFailures_data()
     QTest::newRow("hang-up before the answer")
         << QStringLiteral("http://127.0.0.1:%1/").arg(oHangUpServer.serverPort()) << false << true;
     QTest::newRow("endless redirects") << oServer.Url(QStringLiteral("/loop")) << false << true;
+    QTest::newRow("gzip that is not") << oServer.Url(QStringLiteral("/broken-gzip")) << false << true;
+    QTest::newRow("deflate that is not") << oServer.Url(QStringLiteral("/broken-deflate")) << false << true;
     QTest::newRow("empty") << QString() << false << true;
     QTest::newRow("no scheme") << QStringLiteral("not an address") << false << true;
     QTest::newRow("broken host") << QStringLiteral("http://[::1/") << false << true;
@@ -461,6 +474,49 @@ void tst_modHttp::bodyIsCapped()
         QCOMPARE(oPage.sPageText.size(), kMaxBodyBytes);
         QVERIFY(oPage.bFailed);
     }
+}
+
+// Pages fetched ahead of an update pass wait for their turn within a budget
+// of bytes: downloads past it stop reading until pages are taken, and every
+// page still comes whole, in its turn.
+void tst_modHttp::pagesFetchedAheadHoldBoundedBytes()
+{
+    constexpr qint64 kPage = 2 * 1024 * 1024;
+    constexpr qint64 kBudget = 5 * 1024 * 1024;
+    constexpr int kPages = 12;
+    oServer.Route("/ahead", [](const TestHttpServer::Request& request) {
+        QByteArray body(kPage, 'x');
+        body.replace(0, request.query.size(), request.query);
+        return TestHttpServer::Ok(body);
+    });
+    std::vector<int> cOwners(kPages);
+    PagePrefetcher oPrefetch(oTransfer, kBudget);
+    for (int i = 0; i < kPages; ++i)
+        oPrefetch.Add(&cOwners[size_t(i)], oServer.Url(QStringLiteral("/ahead?%1").arg(i)), QString());
+    oPrefetch.Start();
+    // A download reads at most one piece of its answer past the budget.
+    const qint64 lBound = kBudget + oPrefetch.Ahead() * 1024 * 1024;
+    qint64 lMost = 0;
+    QElapsedTimer oClock;
+    oClock.start();
+    while (oClock.elapsed() < 1500) {
+        QTest::qWait(20);
+        lMost = std::max(lMost, oPrefetch.BytesAhead());
+    }
+    QVERIFY2(lMost <= lBound, qPrintable(QString::number(lMost)));
+    QVERIFY(lMost >= kBudget);
+
+    for (int i = 0; i < kPages; ++i) {
+        const HttpResult oPage =
+            oPrefetch.Take(&cOwners[size_t(i)], oServer.Url(QStringLiteral("/ahead?%1").arg(i)), QString());
+        QVERIFY(!oPage.bFailed && !oPage.bUnreachable);
+        QCOMPARE(oPage.sPageText.size(), kPage);
+        QVERIFY(oPage.sPageText.startsWith(QString::number(i) + u'x'));
+        QVERIFY2(oPrefetch.BytesAhead() <= lBound, qPrintable(QString::number(oPrefetch.BytesAhead())));
+    }
+    QCOMPARE(oPrefetch.BytesAhead(), 0);
+    // Each page was fetched once: none had to be fetched again.
+    QCOMPARE(oServer.RequestCount("/ahead"), kPages);
 }
 
 // Every way of not reaching the site counts as unreachable; a transfer

@@ -2,15 +2,18 @@
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
 #include "modCrc.h"
+#include "modHttp.h"
 #include "modImage.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -131,6 +134,7 @@ private slots:
     void cacheBusterFallsBackForStrictServers();
     void failedLoadEmptiesTheBox_data();
     void failedLoadEmptiesTheBox();
+    void localSourceMustBeARegularFile_data();
     void localSourceMustBeARegularFile();
     void unreachableSourceIsTriedOnce_data();
     void unreachableSourceIsTriedOnce();
@@ -213,7 +217,7 @@ void tst_modImage::loadsEachFormat()
     const QString sChecksum = ShowImage(oTransfer, oBox, sPath, QString(), true);
     QVERIFY(SamePixels(oBox.Picture(), oExpected, iTolerance));
     QVERIFY(!sChecksum.isEmpty());
-    QCOMPARE(sChecksum, GetFileCRC32(sPath));
+    QCOMPARE(sChecksum, GetFileCRC32(sPath, kMaxBodyBytes));
 
     // The same file as a file:// address.
     HeadlessPictureBox oByUrl;
@@ -242,7 +246,7 @@ void tst_modImage::webPictureIsCachedAndReadBack()
     QVERIFY(SamePixels(oBox.Picture(), oPicture, 0));
     QVERIFY(ReadFile(sStored).startsWith("\x89PNG\r\n\x1a\n"));
     QVERIFY(!sChecksum.isEmpty());
-    QCOMPARE(sChecksum, GetFileCRC32(sStored));
+    QCOMPARE(sChecksum, GetFileCRC32(sStored, kMaxBodyBytes));
 
     // Loading the copy gives the picture and the checksum back.
     HeadlessPictureBox oFromCopy;
@@ -433,10 +437,10 @@ void tst_modImage::failedLoadEmptiesTheBox()
     if (bOlderCopy) {
         // The logo is not seen to change while its server is down.
         QCOMPARE(ReadFile(sStored), older);
-        QCOMPARE(sChecksum, GetFileCRC32(sStored));
+        QCOMPARE(sChecksum, GetFileCRC32(sStored, kMaxBodyBytes));
     } else if (sSource == u"text") {
         // A local source is checksummed as the file it is.
-        QCOMPARE(sChecksum, GetFileCRC32(sLoad));
+        QCOMPARE(sChecksum, GetFileCRC32(sLoad, kMaxBodyBytes));
         QVERIFY(!sChecksum.isEmpty());
     } else {
         QCOMPARE(sChecksum, QString());
@@ -445,20 +449,40 @@ void tst_modImage::failedLoadEmptiesTheBox()
 }
 
 // A FIFO (or any other special file) named as a logo would hold the program
-// in open() until some writer comes along: only regular files are read.
+// in open() until some writer comes along, /dev/zero would be read without
+// end, and a file of gigabytes would be read whole: only regular files of
+// at most the size of a download are read.
+void tst_modImage::localSourceMustBeARegularFile_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("FIFO") << 0;
+    QTest::newRow("link to /dev/zero") << 1;
+    QTest::newRow("3 GiB, sparse") << 2;
+}
+
 void tst_modImage::localSourceMustBeARegularFile()
 {
-    const QString sFifo = sFiles + u"logo.gif";
-    QFile::remove(sFifo);
-    const QByteArray fifo = QFile::encodeName(sFifo);
-    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+    QFETCH(int, kind);
+    const QString sLogo = sFiles + u"logo.gif";
+    QFile::remove(sLogo);
+    const QByteArray logo = QFile::encodeName(sLogo);
+    if (kind == 0) {
+        QVERIFY(::mkfifo(logo.constData(), 0600) == 0);
+    } else if (kind == 1) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), sLogo));
+    } else {
+        QFile oHuge(sLogo);
+        QVERIFY(oHuge.open(QIODevice::WriteOnly));
+        QVERIFY(oHuge.resize(qint64(3) << 30));
+    }
+    const auto remove = qScopeGuard([&] { QFile::remove(sLogo); });
     // Should a reader block in open(), a writer that comes and goes lets it
     // through, and counts that it had to.
     std::atomic<bool> bDone{false};
     std::atomic<int> iReadersLetThrough{0};
     std::thread oValve([&] {
-        while (!bDone) {
-            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        while (kind == 0 && !bDone) {
+            const int fd = ::open(logo.constData(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) {
                 ++iReadersLetThrough;
                 ::close(fd);
@@ -467,19 +491,21 @@ void tst_modImage::localSourceMustBeARegularFile()
         }
     });
 
+    QElapsedTimer oClock;
+    oClock.start();
     HeadlessPictureBox oBox;
     oBox.SetPicture(MakePicture(12));
-    const QString sChecksum = ShowImage(oTransfer, oBox, sFifo, QString(), true);
+    const QString sChecksum = ShowImage(oTransfer, oBox, sLogo, QString(), true);
     const QString sViaUrl =
-        ShowImage(oTransfer, oBox, QUrl::fromLocalFile(sFifo).toString(), QString(), true);
+        ShowImage(oTransfer, oBox, QUrl::fromLocalFile(sLogo).toString(), QString(), true);
     bDone = true;
     oValve.join();
-    QFile::remove(sFifo);
 
     QCOMPARE(iReadersLetThrough.load(), 0);
     QVERIFY(oBox.Picture().isNull());
     QCOMPARE(sChecksum, QString());
     QCOMPARE(sViaUrl, QString());
+    QVERIFY2(oClock.elapsed() < 10000, "nothing of it was read");
 }
 
 // A source that cannot be reached is not asked again in the same showing:

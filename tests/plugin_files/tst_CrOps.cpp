@@ -1,5 +1,6 @@
 #include "CrOps.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -10,6 +11,56 @@ const QByteArray kEnd = QByteArrayLiteral("----- END ORVANE PLUGIN -----");
 QByteArray Block(const QByteArray& body)
 {
     return kBegin + body + kEnd;
+}
+
+// The decoding as the rules say it, all at once: the body between the lines,
+// without its CR LF pairs and the blanks at its edges, in groups of four.
+QByteArray ReferenceDecode(const QByteArray& text, int iStage)
+{
+    static const QByteArray sStandard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const QByteArray sOwn = "q7Lk2ZfXc+TmB9sRw0HgVn5PjE/aYd1UoKt3CiN8bShWe6MxGrJ4lDuIvQFpzAyO";
+    const QByteArray& sAlphabet = iStage == 2 ? sOwn : sStandard;
+    const QByteArray body = CrOps().Unwrap(text);
+    const auto at = [&](qsizetype i) { return i < body.size() ? int(sAlphabet.indexOf(body.at(i))) : -1; };
+    QByteArray out;
+    for (qsizetype i = 0; i < body.size(); i += 4) {
+        const int w = at(i), x = at(i + 1), y = at(i + 2), z = at(i + 3);
+        if (x != -1)
+            out += char(((4 * w + (x >> 4)) % 256 + 256) % 256);
+        if (y != -1)
+            out += char(((16 * x + (y >> 2)) % 256 + 256) % 256);
+        if (z != -1)
+            out += char(((64 * y + z) % 256 + 256) % 256);
+    }
+    return out;
+}
+
+// The encoding as the rules say it: standard base64 (its letters swapped for
+// the inner stage's), "====" for nothing, cut into lines.
+QByteArray ReferenceEncode(const QByteArray& text, int iStage)
+{
+    static const QByteArray sStandard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const QByteArray sOwn = "q7Lk2ZfXc+TmB9sRw0HgVn5PjE/aYd1UoKt3CiN8bShWe6MxGrJ4lDuIvQFpzAyO";
+    QByteArray b64 = text.isEmpty() ? QByteArray("====") : text.toBase64();
+    if (iStage == 2) {
+        for (char& c : b64) {
+            if (c != '=')
+                c = sOwn.at(sStandard.indexOf(c));
+        }
+    }
+    return CrOps().Wrap(b64);
+}
+
+// The text cut into pieces of random sizes, as a file is read.
+QList<QByteArray> Pieces(const QByteArray& text, QRandomGenerator& oRandom)
+{
+    QList<QByteArray> cPieces;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = std::min<qsizetype>(text.size() - i, oRandom.bounded(1, 70));
+        cPieces << text.mid(i, n);
+        i += n;
+    }
+    return cPieces;
 }
 
 } // namespace
@@ -114,6 +165,69 @@ private slots:
         const QByteArray inner = oCrOps.B64Decode(once, 1);
         QCOMPARE(inner, QByteArray("<orvane/>"));
         QCOMPARE(oCrOps.B64Decode(inner, 2), QByteArray());
+    }
+
+    // Stored plugins are decoded and encoded piece by piece as they are read
+    // and written: whatever the pieces, the result is the one the rules give
+    // for the whole text, for texts made of the armour's own parts in any
+    // order, stray characters and line ends included.
+    void piecewiseAgreesWithTheWholeText()
+    {
+        const QList<QByteArray> cParts = {kBegin, kEnd,   "\r\n", "\r", "\n",    " ",        "  ", "=",
+                                          "TWFu", "q7Lk", "*",    "-",  "-----", "\xc3\xa9", "AB", "\0"};
+        QRandomGenerator oRandom(20250917);
+        for (int iRound = 0; iRound < 3000; ++iRound) {
+            QByteArray text;
+            const int iParts = int(oRandom.bounded(12));
+            for (int i = 0; i < iParts; ++i)
+                text += cParts.at(int(oRandom.bounded(cParts.size())));
+            // Now and then whole lines of any bytes, which go through at once.
+            if (oRandom.bounded(4) == 0) {
+                for (int i = int(oRandom.bounded(400)); i > 0; --i)
+                    text += char(oRandom.bounded(256));
+            }
+            if (oRandom.bounded(2))
+                text = Block(text);
+            const int iStage = int(oRandom.bounded(1, 3));
+            const QByteArray sCase = text.toPercentEncoding();
+
+            EnvelopeDecoder oDecoder(iStage);
+            QByteArray decoded;
+            for (const QByteArray& piece : Pieces(text, oRandom)) {
+                QByteArray out(EnvelopeDecoder::MaxOutput(piece.size()), Qt::Uninitialized);
+                out.truncate(oDecoder.Feed(piece.constData(), piece.size(), out.data()));
+                decoded += out;
+            }
+            const QByteArray expected = ReferenceDecode(text, iStage);
+            QVERIFY2((oDecoder.IsComplete() ? decoded : QByteArray()) == expected, sCase.constData());
+            QVERIFY2(CrOps().B64Decode(text, iStage) == expected, sCase.constData());
+
+            EnvelopeEncoder oEncoder(iStage);
+            QByteArray encoded;
+            for (const QByteArray& piece : Pieces(text, oRandom)) {
+                QByteArray out(EnvelopeEncoder::MaxOutput(piece.size()), Qt::Uninitialized);
+                out.truncate(oEncoder.Feed(piece.constData(), piece.size(), out.data()));
+                encoded += out;
+            }
+            QByteArray last(EnvelopeEncoder::MaxOutput(0), Qt::Uninitialized);
+            last.truncate(oEncoder.Finish(last.data()));
+            encoded += last;
+            QVERIFY2(encoded == ReferenceEncode(text, iStage), sCase.constData());
+            QVERIFY2(CrOps().B64Encode(text, iStage) == encoded, sCase.constData());
+            QVERIFY2(CrOps().B64Decode(encoded, iStage) == text, sCase.constData());
+        }
+    }
+
+    // A file's lines may end in a lone CR: read from disk, it ends a line as
+    // CR LF does.
+    void loneCrEndsALineOfAFile()
+    {
+        const QByteArray stored = "----- BEGIN ORVANE PLUGIN -----\rTW\rFu\r----- END ORVANE PLUGIN -----\r";
+        EnvelopeDecoder oDecoder(1, true);
+        QByteArray out(EnvelopeDecoder::MaxOutput(stored.size()), Qt::Uninitialized);
+        out.truncate(oDecoder.Feed(stored.constData(), stored.size(), out.data()));
+        QVERIFY(oDecoder.IsComplete());
+        QCOMPARE(out, QByteArray("Man"));
     }
 
     // Stray characters never stop decoding; they only produce wrong bytes.

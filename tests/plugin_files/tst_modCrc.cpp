@@ -28,12 +28,14 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        QCOMPARE(GetFileCRC32(sPath), expected);
+        QCOMPARE(GetFileCRC32(sPath, 1024), expected);
+        // Larger than the cap: not read, as if it were not there.
+        QCOMPARE(GetFileCRC32(sPath, content.size() - 1), QString());
     }
 
     void missingFileGivesEmptyText()
     {
-        QCOMPARE(GetFileCRC32(QStringLiteral("/nonexistent/logo.gif")), QString());
+        QCOMPARE(GetFileCRC32(QStringLiteral("/nonexistent/logo.gif"), 1024), QString());
     }
 
     void sameBytesSameText()
@@ -48,7 +50,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
             file.close();
-            results << GetFileCRC32(file.fileName());
+            results << GetFileCRC32(file.fileName(), content.size());
         }
         QCOMPARE(results.at(0), results.at(1));
         QVERIFY(!results.at(0).isEmpty());

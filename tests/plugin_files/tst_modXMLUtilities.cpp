@@ -1,4 +1,5 @@
 #include "DebugLog.h"
+#include "FileSizeLimit.h"
 #include "PluginDocument.h"
 #include "StoredXml.h"
 #include "modUtilities.h"
@@ -9,8 +10,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,30 +89,6 @@ XmlDocument Parse(const QByteArray& text)
     LoadXMLText(oDoc, QString::fromUtf8(text));
     return oDoc;
 }
-
-// Makes every write past iBytes fail, as a full disk would, for one scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t iBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = iBytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 // A plugin whose vendor holds iDepth elements nested in each other around the text "x".
 QString NestedVendor(int iDepth)
@@ -212,51 +188,27 @@ private slots:
         }
     }
 
-    void plainFileIsEnvelopedOnFirstLoad()
+    // Loading only reads: a plain file keeps its bytes, and says it was
+    // plain; whoever accepts it may store it enveloped, and then it loads as
+    // such with the same content.
+    void plainFileLoadsWithoutBeingWritten()
     {
         const QString sPath = PathOf(QStringLiteral("plain.orv"));
         WriteBytes(sPath, kWizardLayout);
 
-        QStringList log;
-        SetDebugLogSink([&](const QString& sLine) { log << sLine.section(QStringLiteral(": "), 1); });
         XmlDocument oDoc;
-        QVERIFY(LoadXMLFromFile(oDoc, sPath));
-        SetDebugLogSink({});
-
-        const QByteArray stored = ReadBytes(sPath);
-        QVERIFY(stored.startsWith("----- BEGIN ORVANE PLUGIN -----\r\n"));
+        PluginFileForm eForm = PluginFileForm::Enveloped;
+        QVERIFY(LoadXMLFromFile(oDoc, sPath, nullptr, &eForm));
+        QCOMPARE(eForm, PluginFileForm::Plain);
+        QCOMPARE(ReadBytes(sPath), kWizardLayout);
         QCOMPARE(GetXMLValue(oDoc, PluginPaths::kDescription), QStringLiteral("Price <watch> \"now\""));
 
+        QVERIFY(SaveXML(oDoc, sPath));
+        QVERIFY(ReadBytes(sPath).startsWith("----- BEGIN ORVANE PLUGIN -----\r\n"));
         XmlDocument oAgain;
-        QVERIFY(LoadXMLFromFile(oAgain, sPath));
-        QCOMPARE(ReadBytes(sPath), stored);
+        QVERIFY(LoadXMLFromFile(oAgain, sPath, nullptr, &eForm));
+        QCOMPARE(eForm, PluginFileForm::Enveloped);
         QCOMPARE(XMLText(oAgain), XMLText(oDoc));
-
-        if (kDebugBuild) {
-            const QStringList expectedOrder = {
-                QStringLiteral("LoadXMLFromFile: File "),
-                QStringLiteral("LoadXMLFromFile: Data "),
-                QStringLiteral("LoadXMLFromFile: Load1 False"),
-                QStringLiteral("LoadXMLFromFile: Not loaded - CrOp failed / resaving"),
-                QStringLiteral("LoadXMLFromFile: Reloaded "),
-                QStringLiteral("LoadXMLFromFile: Data is now: "),
-                QStringLiteral("SaveXML: File "),
-                QStringLiteral("SaveXML: Saved "),
-                QStringLiteral("LoadXMLFromFile: Saved "),
-                QStringLiteral("LoadXMLFromFile: Attempt to reload"),
-                QStringLiteral("LoadXMLFromFile: Reloaded data: "),
-                QStringLiteral("LoadXMLFromFile: Data after CrOp to make usable: "),
-                QStringLiteral("LoadXMLFromFile: Finished loading ") + sPath +
-                    QStringLiteral(" (Success: True)")};
-            int iAt = 0;
-            for (const QString& sLine : std::as_const(log)) {
-                if (iAt < expectedOrder.size() && sLine.startsWith(expectedOrder.at(iAt)))
-                    ++iAt;
-            }
-            QVERIFY2(iAt == expectedOrder.size(), qPrintable(log.join(u'\n')));
-            // The password of the plugin never reaches the log.
-            QVERIFY(!log.join(u'\n').contains(QStringLiteral("pa55word")));
-        }
     }
 
     void notAPluginIsLeftUntouched_data()
@@ -287,16 +239,20 @@ private slots:
         QCOMPARE(ReadBytes(sPath), content);
     }
 
-    // A plain file that cannot be rewritten is not a loaded plugin, and stays as it was.
-    void plainFileThatCannotBeRewritten()
+    // A save that fails (a full disk) says why and leaves the file as it was.
+    void failedSaveKeepsTheFile()
     {
         const QString sPath = PathOf(QStringLiteral("stuck.orv"));
         WriteBytes(sPath, kWizardLayout);
         XmlDocument oDoc;
+        QVERIFY(LoadXMLFromFile(oDoc, sPath));
+        QString sError;
         {
             FileSizeLimit limit(256);
-            QVERIFY(!LoadXMLFromFile(oDoc, sPath));
+            QVERIFY(!SaveXML(oDoc, sPath, &sError));
         }
+        QVERIFY(!sError.isEmpty());
+        QVERIFY2(!sError.startsWith(u'2'), qPrintable(sError));
         QCOMPARE(ReadBytes(sPath), kWizardLayout);
     }
 
@@ -477,6 +433,93 @@ private slots:
         QCOMPARE(GetXMLValue(oLoaded, PluginPaths::kUrl, QStringLiteral("address")), kept);
     }
 
+    // A reference to a character XML cannot hold is left out like the
+    // character would be, in text and in attributes alike: the rest of the
+    // value stays (a NUL used to cut it off there), and the value saved and
+    // read back is the same.
+    void referencesToWhatXmlCannotHold_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("NUL") << QStringLiteral("A&#0;B") << QStringLiteral("AB");
+        QTest::newRow("NUL in hexadecimal") << QStringLiteral("A&#x0;B") << QStringLiteral("AB");
+        QTest::newRow("control characters") << QStringLiteral("A&#1;B&#x1F;C") << QStringLiteral("ABC");
+        QTest::newRow("surrogate") << QStringLiteral("A&#xD800;B") << QStringLiteral("AB");
+        QTest::newRow("non-characters") << QStringLiteral("A&#xFFFE;B&#65535;C") << QStringLiteral("ABC");
+        QTest::newRow("past the last character")
+            << QStringLiteral("A&#1114112;B&#99999999999999999999;C") << QStringLiteral("ABC");
+        QTest::newRow("characters") << QStringLiteral("&#65;&#x42;&#x1F600;&#9;&#10;&#13;")
+                                    << QStringLiteral("AB\U0001F600\t\n\r");
+        QTest::newRow("named") << QStringLiteral("&amp;&lt;&gt;&quot;&apos;&amp;amp;")
+                               << QStringLiteral("&<>\"'&amp;");
+        QTest::newRow("no references") << QStringLiteral("&foo; &#; &#x; &#12a; &am; &#12")
+                                       << QStringLiteral("&foo; &#; &#x; &#12a; &am; &#12");
+    }
+    void referencesToWhatXmlCannotHold()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, value);
+        const QString sPath = PathOf(QStringLiteral("references.orv"));
+        WriteBytes(sPath, QStringLiteral("<orvane><plugin><vendor>%1</vendor><description>d</description>"
+                                         "<url address=\"%1\"/><interval>60</interval></plugin></orvane>")
+                              .arg(written)
+                              .toUtf8());
+        XmlDocument oDoc;
+        QVERIFY(LoadXMLFromFile(oDoc, sPath));
+        QCOMPARE(GetXMLValue(oDoc, PluginPaths::kVendor), value);
+        QCOMPARE(GetXMLValue(oDoc, PluginPaths::kUrl, QStringLiteral("address")), value);
+
+        QVERIFY(SaveXML(oDoc, sPath));
+        QCOMPARE(StrictReaderError(sPath), QString());
+        XmlDocument oLoaded;
+        QVERIFY(LoadXMLFromFile(oLoaded, sPath));
+        QCOMPARE(GetXMLValue(oLoaded, PluginPaths::kVendor), value);
+        QCOMPARE(GetXMLValue(oLoaded, PluginPaths::kUrl, QStringLiteral("address")), value);
+    }
+
+    // A plugin that remembers whole pages is written and read in pieces: the
+    // file is the stored form of the whole text, byte for byte, and reads
+    // back to the same document.
+    void largeDocumentStoredAsAWhole()
+    {
+        const QString sPath = PathOf(QStringLiteral("large.orv"));
+        XmlDocument oDoc = Parse(kWizardLayout);
+        QRandomGenerator oRandom(77);
+        QString sValue;
+        sValue.reserve(3'000'000);
+        const QString sChars = QStringLiteral("ab<>&]\r\n \u00e9\u20ac\U0001F600");
+        while (sValue.size() < 3'000'000)
+            sValue += sChars.mid(int(oRandom.bounded(sChars.size() - 1)), 1);
+        pugi::xml_node previous =
+            oDoc.select_node("//orvane/plugin/data").node().append_child("previousValue");
+        previous.append_child(pugi::node_cdata).set_value(sValue.toUtf8().constData());
+        QVERIFY(SaveXML(oDoc, sPath));
+
+        QString sWhole = XMLText(oDoc);
+        MakeUnusable(sWhole);
+        QCOMPARE(ReadBytes(sPath), sWhole.toLatin1() + "\r\n");
+        XmlDocument oLoaded;
+        QVERIFY(LoadXMLFromFile(oLoaded, sPath));
+        QCOMPARE(XMLText(oLoaded), XMLText(oDoc));
+    }
+
+    // A file that is not a regular file is refused at once with the reason;
+    // nothing waits for a FIFO or reads /dev/zero without end.
+    void onlyRegularFilesAreRead()
+    {
+        const QString sFifo = PathOf(QStringLiteral("fifo.orv"));
+        QVERIFY(::mkfifo(QFile::encodeName(sFifo).constData(), 0600) == 0);
+        const QString sZero = PathOf(QStringLiteral("zero.orv"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), sZero));
+        for (const QString& sPath : {sFifo, sZero}) {
+            XmlDocument oDoc;
+            QString sError;
+            QVERIFY(!LoadXMLFromFile(oDoc, sPath, &sError));
+            QVERIFY2(sError.contains(QStringLiteral("not a regular file")), qPrintable(sError));
+            QCOMPARE(ReadFile(sPath), QString());
+        }
+    }
+
     // A file whose text between elements is white space once the characters
     // XML cannot hold are gone: the document read from it is the one its own
     // print reads back into, so that a save changes nothing at the next load.
@@ -551,6 +594,7 @@ private slots:
 
         XmlDocument oDoc;
         QVERIFY(LoadXMLFromFile(oDoc, sPath));
+        QVERIFY(SaveXML(oDoc, sPath));
         QString sStored = ReadFile(sPath);
         MakeUsable(sStored);
         QVERIFY2(sStored.size() <= sPlain.size() + 2, qPrintable(QString::number(sStored.size())));
@@ -569,6 +613,7 @@ private slots:
         XmlDocument oDoc;
         QVERIFY(LoadXMLFromFile(oDoc, sPath));
         QCOMPARE(GetXMLValue(oDoc, PluginPaths::kVendor), QStringLiteral("Caf\u00e9 \u20ac"));
+        QVERIFY(SaveXML(oDoc, sPath));
         XmlDocument oAgain;
         QVERIFY(LoadXMLFromFile(oAgain, sPath));
         QCOMPARE(GetXMLValue(oAgain, PluginPaths::kVendor), QStringLiteral("Caf\u00e9 \u20ac"));

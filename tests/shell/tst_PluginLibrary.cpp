@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -16,6 +17,12 @@ QString Expired()
 {
     return QStringLiteral("  <finalUpdate>%1</finalUpdate>\r\n")
         .arg(DateToEpochSeconds(QDateTime(QDate(2026, 5, 1), QTime(13, 14, 15))));
+}
+
+QByteArray FileBytes(const QString& sPath)
+{
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool IsGrey(const QTreeWidgetItem* pItem)
@@ -48,6 +55,7 @@ private slots:
     void prepareActivation_data();
     void prepareActivation();
     void prepareActivationOfExpiredPlugin();
+    void importLeavesTheSourceAlone();
     void deactivation_data();
     void deactivation();
     void deactivationPutOffOrBusy();
@@ -90,14 +98,37 @@ void tst_PluginLibrary::loadAllPlugins()
         WritePluginFile(sNotActive, QStringLiteral("alpha"), QStringLiteral("Alpha"), Expired());
     const QString sNewer = WritePluginFile(sNotActive, QStringLiteral("newer.orv"), QStringLiteral("Newer"),
                                            QStringLiteral("  <version>2</version>\r\n"));
-    WritePlugin(sNotActive + u"broken.orv", QStringLiteral("<orvane><plugin><vendor>Acme</vendor></plugin>"));
+    const QString sBroken = sNotActive + u"broken.orv";
+    WritePlugin(sBroken, QStringLiteral("<orvane><plugin><vendor>Acme</vendor></plugin>"));
+    const QByteArray broken = FileBytes(sBroken);
     WritePluginFile(ActiveFolder(), QStringLiteral("b.orv"), QStringLiteral("Pinned"),
                     QStringLiteral("<sticky>true</sticky>"));
     WritePluginFile(ActiveFolder(), QStringLiteral("a.orv"), QStringLiteral("Plain"));
+    // What would hold the start for good, or end it: a FIFO, a link to one,
+    // and a link to /dev/zero.
+    const QString sFifo = ActiveFolder() + u"c-fifo.orv";
+    QCOMPARE(::mkfifo(QFile::encodeName(sFifo).constData(), 0600), 0);
+    QVERIFY(QFile::link(sFifo, ActiveFolder() + u"d-link-to-fifo.orv"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ActiveFolder() + u"e-zero.orv"));
 
     f->oLibrary.LoadAllPlugins();
 
     QVERIFY(f->oHost.cMessages.isEmpty());
+    // Set aside with why, and left as they were.
+    const QString sNotRegular =
+        QStringLiteral("It is not a regular file (a device, a pipe or a socket), so it is not read.");
+    QStringList cSetAside;
+    for (const PluginLibrary::SetAsideFile& oFile : f->oLibrary.SetAside())
+        cSetAside << QFileInfo(oFile.sPath).fileName() + u": " + oFile.sCause;
+    QCOMPARE(cSetAside.size(), 4);
+    QVERIFY2(cSetAside.at(0).startsWith(QStringLiteral("broken.orv: The file is not a plugin: ")),
+             qPrintable(cSetAside.at(0)));
+    QCOMPARE(cSetAside.mid(1),
+             QStringList({u"c-fifo.orv: " + sNotRegular, u"d-link-to-fifo.orv: " + sNotRegular,
+                          u"e-zero.orv: " + sNotRegular}));
+    QCOMPARE(FileBytes(sBroken), broken);
+    // The library's own plain files are stored enveloped once they load.
+    QVERIFY(FileBytes(ActiveFolder() + u"a.orv").startsWith("----- BEGIN ORVANE PLUGIN -----"));
     QCOMPARE(f->oTree.NodeKeys(PluginTreeView::Branch::NotActive),
              QStringList({sAlpha, sBeta, sNewer, sZeta}));
     const QList<std::pair<QString, QString>> cPictures = {{sAlpha, QStringLiteral("LeafExpired")},
@@ -364,16 +395,42 @@ void tst_PluginLibrary::prepareActivation()
     const QString sPath = NotActiveFolder() + u"Weather.orv";
     if (content != u"-")
         WritePlugin(sPath, content);
+    const QByteArray before = FileBytes(sPath);
     const PluginLibrary::ActivationOffer oOffer =
         f->oLibrary.PrepareActivation(blank ? QStringLiteral(" ") : sPath);
 
     QCOMPARE(oOffer.bOk, ok);
+    // Opening a file for the activation dialog only reads it, plugin or not.
+    QCOMPARE(FileBytes(sPath), before);
+    QCOMPARE(QFileInfo::exists(sPath), content != u"-");
     QCOMPARE(f->oHost.cMessages, message.isEmpty() ? QStringList() : QStringList{message.arg(sPath)});
     if (ok) {
         QCOMPARE(oOffer.sTitle, QStringLiteral("Acme - Weather"));
         QCOMPARE(oOffer.sURL, QStringLiteral("http://127.0.0.1:9/Weather"));
         QVERIFY(oOffer.bSticky);
     }
+}
+
+// Importing a plain plugin the user may not write (an installed example):
+// the library gets its own enveloped copy, and the source keeps its bytes.
+void tst_PluginLibrary::importLeavesTheSourceAlone()
+{
+    QTemporaryDir oElsewhere;
+    const QString sSource = oElsewhere.filePath(QStringLiteral("stock-price.orv"));
+    WritePlugin(sSource, PluginText(QStringLiteral("Shares")));
+    const QByteArray before = FileBytes(sSource);
+    QVERIFY(QFile::setPermissions(sSource, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const auto writable = qScopeGuard(
+        [&] { QFile::setPermissions(sSource, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+
+    QVERIFY(f->oLibrary.PrepareActivation(sSource).bOk);
+    f->oLibrary.ActivatePlugin(sSource, false, false, {}, true);
+
+    QCOMPARE(f->oHost.cMessages, QStringList());
+    QCOMPARE(FileBytes(sSource), before);
+    QCOMPARE(f->oLibrary.ActivePlugins.size(), size_t(1));
+    QCOMPARE(f->oLibrary.ActivePlugins[0]->GetFilename(), ActiveFolder() + u"stock-price.orv");
+    QVERIFY(FileBytes(ActiveFolder() + u"stock-price.orv").startsWith("----- BEGIN ORVANE PLUGIN -----"));
 }
 
 void tst_PluginLibrary::prepareActivationOfExpiredPlugin()

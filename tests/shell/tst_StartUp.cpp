@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QtEndian>
 #include <cstring>
 #include <functional>
 #include <sys/socket.h>
@@ -28,6 +29,8 @@ private slots:
     void handOverIsAcknowledgedBeforeItIsHandled();
     void staleSocketIsTakenOver();
     void noInstanceNoHandOver();
+    void longCommandLinesAreHandedOver_data();
+    void longCommandLinesAreHandedOver();
 };
 
 void tst_StartUp::splitCommandLine_data()
@@ -67,38 +70,63 @@ void tst_StartUp::joinedArgumentsSplitBack()
     QCOMPARE(JoinCommandLine({}), QString());
 }
 
-void tst_StartUp::handOverReachesTheRunningInstance()
-{
-    // The running instance lives on a thread of its own, as it would in its
-    // own process: the later start blocks until it has taken the text.
-    QThread oThread;
-    auto* pRunning = new SingleInstance;
-    QVERIFY(pRunning->Listen());
-    pRunning->moveToThread(&oThread);
-    connect(&oThread, &QThread::finished, pRunning, &QObject::deleteLater);
-    QMutex oLock;
-    QStringList cReceived;
-    connect(
-        pRunning, &SingleInstance::received, pRunning,
-        [&](const QString& sText) {
-            const QMutexLocker oLocked(&oLock);
-            cReceived << sText;
-        },
-        Qt::DirectConnection);
-    const auto received = [&] {
+namespace {
+
+// The running instance on a thread of its own, as it would be in its own
+// process: a later start blocks until it has taken the text.
+class RunningInstance {
+public:
+    RunningInstance()
+    {
+        auto* pRunning = new SingleInstance;
+        bListening = pRunning->Listen();
+        pRunning->moveToThread(&oThread);
+        QObject::connect(&oThread, &QThread::finished, pRunning, &QObject::deleteLater);
+        QObject::connect(
+            pRunning, &SingleInstance::received, pRunning,
+            [this](const QString& sText) {
+                const QMutexLocker oLocked(&oLock);
+                cReceived << sText;
+            },
+            Qt::DirectConnection);
+        oThread.start();
+    }
+    ~RunningInstance() { Stop(); }
+    RunningInstance(const RunningInstance&) = delete;
+    RunningInstance& operator=(const RunningInstance&) = delete;
+
+    bool bListening = false;
+    QStringList Received()
+    {
         const QMutexLocker oLocked(&oLock);
         return cReceived;
-    };
-    oThread.start();
+    }
+    void Stop()
+    {
+        oThread.quit();
+        oThread.wait();
+    }
 
+private:
+    QThread oThread;
+    QMutex oLock;
+    QStringList cReceived;
+};
+
+} // namespace
+
+void tst_StartUp::handOverReachesTheRunningInstance()
+{
+    RunningInstance oRunning;
+    QVERIFY(oRunning.bListening);
     SingleInstance oLater;
-    QVERIFY(oLater.HandOver(QStringLiteral("_OPEN")));
-    QVERIFY(oLater.HandOver(QStringLiteral("\"/a/my plugin.orv\" /b/two.orv")));
+    QCOMPARE(oLater.HandOver(QStringLiteral("_OPEN")), SingleInstance::HandOverResult::Taken);
+    QCOMPARE(oLater.HandOver(QStringLiteral("\"/a/my plugin.orv\" /b/two.orv")),
+             SingleInstance::HandOverResult::Taken);
     // Taken, then handled: the handling follows on the running side.
-    QTRY_COMPARE(received().size(), 2);
-    oThread.quit();
-    oThread.wait();
-    QCOMPARE(cReceived,
+    QTRY_COMPARE(oRunning.Received().size(), 2);
+    oRunning.Stop();
+    QCOMPARE(oRunning.Received(),
              QStringList({QStringLiteral("_OPEN"), QStringLiteral("\"/a/my plugin.orv\" /b/two.orv")}));
 }
 
@@ -169,7 +197,7 @@ void tst_StartUp::staleSocketIsTakenOver()
     ::close(iSocket); // the file stays, nobody listens
     QVERIFY(QFile::exists(QFile::decodeName(oPath)));
 
-    QVERIFY(!oProbe.HandOver(QStringLiteral("_OPEN"), 500));
+    QCOMPARE(oProbe.HandOver(QStringLiteral("_OPEN"), 500), SingleInstance::HandOverResult::NoInstance);
     SingleInstance oNew;
     QVERIFY(oNew.Listen());
 }
@@ -177,7 +205,50 @@ void tst_StartUp::staleSocketIsTakenOver()
 void tst_StartUp::noInstanceNoHandOver()
 {
     SingleInstance oFirst;
-    QVERIFY(!oFirst.HandOver(QStringLiteral("_OPEN"), 500));
+    QCOMPARE(oFirst.HandOver(QStringLiteral("_OPEN"), 500), SingleInstance::HandOverResult::NoInstance);
+}
+
+// A later start with a long list of files (82 KB were dropped in silence)
+// hands over whatever the system lets through; longer than the running
+// instance takes, it hears so and can say so.
+void tst_StartUp::longCommandLinesAreHandedOver_data()
+{
+    QTest::addColumn<qsizetype>("iLength");
+    QTest::addColumn<bool>("bTaken");
+    QTest::newRow("82 KB") << qsizetype(82 * 1024) << true;
+    QTest::newRow("6 MB, the most Linux allows") << qsizetype(6 * 1024 * 1024) << true;
+    QTest::newRow("past the limit") << SingleInstance::kMaxHandOverBytes + 1 << false;
+}
+
+void tst_StartUp::longCommandLinesAreHandedOver()
+{
+    QFETCH(qsizetype, iLength);
+    QFETCH(bool, bTaken);
+    RunningInstance oRunning;
+    QVERIFY(oRunning.bListening);
+    QString sText;
+    sText.reserve(iLength);
+    for (int i = 0; sText.size() < iLength; ++i)
+        sText += QStringLiteral("/home/me/plugins/p%1.orv ").arg(i);
+    sText.truncate(iLength);
+    SingleInstance oLater;
+    QCOMPARE(oLater.HandOver(sText, 30000),
+             bTaken ? SingleInstance::HandOverResult::Taken : SingleInstance::HandOverResult::Refused);
+    if (bTaken)
+        QTRY_COMPARE_WITH_TIMEOUT(oRunning.Received().size(), 1, 10000);
+
+    // A start that announces more than is taken hears so, and the running
+    // instance reads none of it.
+    QLocalSocket oRaw;
+    oRaw.connectToServer(oLater.ServerName());
+    QVERIFY(oRaw.waitForConnected(5000));
+    const quint32 lAnnounced = qToBigEndian(quint32(SingleInstance::kMaxHandOverBytes + 1));
+    oRaw.write(reinterpret_cast<const char*>(&lAnnounced), sizeof lAnnounced);
+    QVERIFY(oRaw.waitForReadyRead(5000));
+    QCOMPARE(oRaw.read(1), QByteArray("\x15"));
+
+    oRunning.Stop();
+    QCOMPARE(oRunning.Received(), bTaken ? QStringList{sText} : QStringList());
 }
 
 QTEST_MAIN(tst_StartUp)

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,8 +72,15 @@ void tst_WizardEndToEnd::wizardPluginRunsInTheScheduler()
     QVERIFY(QTest::qWaitForWindowExposed(pWizard));
     MakeActive(pWizard);
 
+    const auto bytes = [&sExisting] {
+        QFile file(sExisting);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
     LoadExisting(pWizard, sExisting);
     QCOMPARE(pWizard->Alerts().size(), 1);
+    // Loaded into the wizard, the plain file is only read.
+    QCOMPARE(bytes(), before);
     Click(pWizard, "cmdNext");
     TypeInto(pWizard, "txtVendor", QStringLiteral("Shop"));
     TypeInto(pWizard, "txtDescription", QStringLiteral("Prices"));

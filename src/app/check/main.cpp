@@ -7,11 +7,13 @@
 #include "HistoryStore.h"
 #include "PagePrefetcher.h"
 #include "QuestionsForm.h"
+#include "SaveNotices.h"
 #include "clsPlugin.h"
 #include "modConfiguration.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,12 +98,19 @@ struct CheckOutcome {
     bool bLogoChanged = false;
     QDateTime dNextUpdate;
     CycleOutcome eResult = CycleOutcome::NotRun;
+    // Why the values seen could not be written to the file (read-only, a
+    // full disk); empty when they were, or when nothing had to be.
+    QString sStoreError;
 };
 
 // The check's result as a script reads it: a page with only some of its
-// items is a page that works; a check that could not run failed.
-QString ResultName(CycleOutcome eResult)
+// items is a page that works; a check that could not run failed, and so did
+// one whose values could not be stored, since the next check would report
+// the same change again.
+QString ResultName(CycleOutcome eResult, const QString& sStoreError)
 {
+    if (!sStoreError.isEmpty())
+        return CycleOutcomeName(CycleOutcome::Failed);
     switch (eResult) {
     case CycleOutcome::SomeNotFound:
         return CycleOutcomeName(CycleOutcome::Ok);
@@ -123,7 +132,9 @@ LoadedFile LoadFile(EngineContext& oContext, const QString& sFile)
 {
     LoadedFile oFile;
     oFile.oPlugin = std::make_unique<clsPlugin>(oContext);
-    oFile.bLoaded = oFile.oPlugin->LoadPluginFromFile(sFile);
+    // Like the program, a plain plugin file is stored enveloped, but only
+    // once it is known to be a plugin; a read-only one is checked as it is.
+    oFile.bLoaded = oFile.oPlugin->LoadPluginFromFile(sFile, true);
     return oFile;
 }
 
@@ -158,6 +169,7 @@ CheckOutcome CheckPlugin(clsPlugin& oPlugin, bool bLoaded, int iUpdateStyle)
     }
     oOutcome.bLogoChanged = oPlugin.LogoChangedInLastCycle();
     oOutcome.dNextUpdate = oPlugin.NextUpdate();
+    oOutcome.sStoreError = oPlugin.StoreError();
     return oOutcome;
 }
 
@@ -239,6 +251,112 @@ int PrintHistory(const QStringList& cFiles, bool bJson)
     return 0;
 }
 
+// Standard output, written as bytes: alert values of many megabytes go out
+// piece by piece, never held again as a whole in a JSON document or in a
+// stream's buffer.
+class Output {
+public:
+    Output() { oFile.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    void Raw(QByteArrayView bytes) { oFile.write(bytes.data(), bytes.size()); }
+    void Text(QStringView sText)
+    {
+        for (QStringView sPiece : Pieces(sText))
+            Raw(sPiece.toUtf8());
+    }
+    // A JSON string, escaped by QJsonDocument a piece at a time.
+    void Json(QStringView sText)
+    {
+        Raw("\"");
+        for (QStringView sPiece : Pieces(sText)) {
+            // ["..."] without its brackets and quotes.
+            const QByteArray sArray =
+                QJsonDocument(QJsonArray{sPiece.toString()}).toJson(QJsonDocument::Compact);
+            Raw(QByteArrayView(sArray).sliced(2, sArray.size() - 4));
+        }
+        Raw("\"");
+    }
+    void Json(bool b) { Raw(b ? "true" : "false"); }
+    void Json(int i) { Raw(QByteArray::number(i)); }
+    // "name":
+    void Key(const char* sName, bool bFirst = false)
+    {
+        Raw(bFirst ? "\"" : ",\"");
+        Raw(sName);
+        Raw("\":");
+    }
+
+private:
+    // Pieces of a long text, never cutting a character in two.
+    static QList<QStringView> Pieces(QStringView sText)
+    {
+        constexpr qsizetype kPiece = 64 * 1024;
+        QList<QStringView> cPieces;
+        for (qsizetype i = 0; i < sText.size();) {
+            qsizetype n = std::min(kPiece, sText.size() - i);
+            if (i + n < sText.size() && sText.at(i + n - 1).isHighSurrogate())
+                --n;
+            cPieces << sText.sliced(i, n);
+            i += n;
+        }
+        return cPieces;
+    }
+
+    QFile oFile;
+};
+
+// One file's outcome as one JSON object on a line, its keys in order.
+void WriteJson(Output& out, const QString& sFile, const CheckOutcome& oOutcome)
+{
+    if (!oOutcome.bLoaded) {
+        out.Raw("{");
+        out.Key("cause", true);
+        out.Json(oOutcome.sLoadError);
+        out.Key("error");
+        out.Json(QStringLiteral("not a valid plugin"));
+        out.Key("file");
+        out.Json(sFile);
+        out.Raw("}\n");
+        return;
+    }
+    out.Raw("{");
+    out.Key("alert", true);
+    out.Json(oOutcome.bAlert);
+    out.Key("file");
+    out.Json(sFile);
+    out.Key("goURL");
+    out.Json(oOutcome.sGoURL);
+    out.Key("items");
+    out.Raw("[");
+    for (qsizetype i = 0; i < oOutcome.cItems.size(); ++i) {
+        const AlertRecord::Item& oItem = oOutcome.cItems.at(i);
+        out.Raw(i == 0 ? "{" : ",{");
+        out.Key("name", true);
+        out.Json(oItem.sDescription);
+        out.Key("position");
+        out.Json(oItem.iPosition);
+        out.Key("value");
+        out.Json(oItem.sText);
+        out.Raw("}");
+    }
+    out.Raw("]");
+    out.Key("logoChanged");
+    out.Json(oOutcome.bLogoChanged);
+    out.Key("nextUpdate");
+    out.Json(oOutcome.dNextUpdate.toString(Qt::ISODate));
+    out.Key("result");
+    out.Json(ResultName(oOutcome.eResult, oOutcome.sStoreError));
+    out.Key("sticky");
+    out.Json(oOutcome.bSticky);
+    if (!oOutcome.sStoreError.isEmpty()) {
+        out.Key("storeError");
+        out.Json(oOutcome.sStoreError);
+    }
+    out.Key("title");
+    out.Json(oOutcome.sTitle);
+    out.Raw("}\n");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -261,7 +379,9 @@ int main(int argc, char* argv[])
             "it converts a plain plugin file to the stored form,\n"
             "and it remembers the values it saw in the plugin file (unless the program's\n"
             "\"Save alert content to plugin file\" option is off), so that the next check\n"
-            "reports only what changed.\n"
+            "reports only what changed. A file that is not a plugin is never written.\n"
+            "A read-only plugin file is checked all the same; when the values it saw\n"
+            "cannot be stored it says so, and the check counts as failed.\n"
             "Logos are cached in %1\n"
             "\n"
             "The pages are fetched side by side, as the program fetches them: at most %2 at a\n"
@@ -325,6 +445,8 @@ int main(int argc, char* argv[])
     modConfiguration::Current().MaxRequests = iJobs;
 
     modConfiguration::Current().RememberPreviousValue = SavedRememberPreviousValue();
+    // A value that could not be stored is reported with its file below.
+    SaveNotices::SetPresenter([](const QString&) {});
     const int iUpdateStyle = SavedUpdateStyle();
     QNetworkAccessManager oTransfer;
     AlertRecordFactory oAlerts(oTransfer);
@@ -360,7 +482,7 @@ int main(int argc, char* argv[])
         }
     };
 
-    QTextStream out(stdout);
+    Output out;
     QTextStream err(stderr);
     bool bAnyAlert = false;
     bool bAnyFailure = false;
@@ -377,44 +499,29 @@ int main(int argc, char* argv[])
         bAnyFailure = bAnyFailure || !oOutcome.bLoaded;
 
         if (bJson) {
-            QJsonObject oJson{{QStringLiteral("file"), sFile}};
-            if (!oOutcome.bLoaded) {
-                oJson.insert(QStringLiteral("error"), QStringLiteral("not a valid plugin"));
-                oJson.insert(QStringLiteral("cause"), oOutcome.sLoadError);
-            } else {
-                QJsonArray cItems;
-                for (const AlertRecord::Item& oItem : oOutcome.cItems)
-                    cItems.append(QJsonObject{{QStringLiteral("name"), oItem.sDescription},
-                                              {QStringLiteral("value"), oItem.sText},
-                                              {QStringLiteral("position"), oItem.iPosition}});
-                oJson.insert(QStringLiteral("title"), oOutcome.sTitle);
-                oJson.insert(QStringLiteral("result"), ResultName(oOutcome.eResult));
-                oJson.insert(QStringLiteral("alert"), oOutcome.bAlert);
-                oJson.insert(QStringLiteral("sticky"), oOutcome.bSticky);
-                oJson.insert(QStringLiteral("items"), cItems);
-                oJson.insert(QStringLiteral("goURL"), oOutcome.sGoURL);
-                oJson.insert(QStringLiteral("logoChanged"), oOutcome.bLogoChanged);
-                oJson.insert(QStringLiteral("nextUpdate"), oOutcome.dNextUpdate.toString(Qt::ISODate));
-            }
-            out << QJsonDocument(oJson).toJson(QJsonDocument::Compact) << '\n';
+            WriteJson(out, sFile, oOutcome);
             continue;
         }
 
         if (cFiles.size() > 1)
-            out << "== " << sFile << " ==\n";
+            out.Text(QString(u"== " + sFile + u" ==\n"));
+        if (oOutcome.bLoaded && !oOutcome.sStoreError.isEmpty())
+            err << sFile << ": could not store the values\n" << oOutcome.sStoreError << Qt::endl;
         if (!oOutcome.bLoaded) {
-            err << sFile << ": not a valid plugin\n" << oOutcome.sLoadError << '\n';
+            err << sFile << ": not a valid plugin\n" << oOutcome.sLoadError << Qt::endl;
         } else if (!oOutcome.bAlert) {
-            out << (oOutcome.eResult == CycleOutcome::Unreachable ? "Unreachable\n"
+            out.Raw(oOutcome.eResult == CycleOutcome::Unreachable ? "Unreachable\n"
                     : oOutcome.eResult == CycleOutcome::Failed    ? "Failed\n"
                                                                   : "No update\n");
         } else {
-            out << oOutcome.sTitle << '\n';
-            for (const AlertRecord::Item& oItem : oOutcome.cItems)
-                out << oItem.sDescription << ": " << oItem.sText << '\n';
-            out << oOutcome.sGoURL << '\n';
+            out.Text(QString(oOutcome.sTitle + u'\n'));
+            for (const AlertRecord::Item& oItem : oOutcome.cItems) {
+                out.Text(QString(oItem.sDescription + u": "));
+                out.Text(oItem.sText);
+                out.Raw("\n");
+            }
+            out.Text(QString(oOutcome.sGoURL + u'\n'));
         }
-        out.flush();
     }
     oContext.pPrefetch = nullptr;
     return bAnyFailure ? 2 : (bAnyAlert ? 1 : 0);
