@@ -242,6 +242,9 @@ void SetDefaultConfiguration()
     settings.HealthMinutes = kDefaultHealthMinutes;
     settings.ValueHistoryValues = kDefaultValueHistoryValues;
     settings.ValueHistoryDays = kDefaultValueHistoryDays;
+    settings.RenderSettleMilliseconds = kDefaultRenderSettleMilliseconds;
+    settings.RenderLimitSeconds = kDefaultRenderLimitSeconds;
+    settings.RenderMemoryMegabytes = kDefaultRenderMemoryMegabytes;
     Host().SetNodeExpanded(true, true);
     Host().SetNodeExpanded(false, true);
 }
@@ -257,6 +260,13 @@ void WriteValueHistorySettings(const Settings& settings)
 {
     WriteConfigValue(QStringLiteral("ValueHistoryValues"), settings.ValueHistoryValues);
     WriteConfigValue(QStringLiteral("ValueHistoryDays"), settings.ValueHistoryDays);
+}
+
+void WriteRenderSettings(const Settings& settings)
+{
+    WriteConfigValue(QStringLiteral("RenderSettleMilliseconds"), settings.RenderSettleMilliseconds);
+    WriteConfigValue(QStringLiteral("RenderLimitSeconds"), settings.RenderLimitSeconds);
+    WriteConfigValue(QStringLiteral("RenderMemoryMegabytes"), settings.RenderMemoryMegabytes);
 }
 
 // Values that came in a later version, read as a group of their own: all of
@@ -319,6 +329,24 @@ ValueHistorySettings ReadValueHistorySettings()
     return oHistory;
 }
 
+RenderSettings ReadRenderSettings()
+{
+    RenderSettings oRender;
+    const auto oStored =
+        ReadConfigGroup<3>({QStringLiteral("RenderSettleMilliseconds"), QStringLiteral("RenderLimitSeconds"),
+                            QStringLiteral("RenderMemoryMegabytes")});
+    if (!oStored)
+        return oRender;
+    const auto [lSettle, lLimit, lMemory] = *oStored;
+    oRender.bStored = true;
+    oRender.iSettleMilliseconds =
+        std::clamp<qint32>(lSettle, kMinRenderSettleMilliseconds, kMaxRenderSettleMilliseconds);
+    oRender.iLimitSeconds = std::clamp<qint32>(lLimit, kMinRenderLimitSeconds, kMaxRenderLimitSeconds);
+    oRender.iMemoryMegabytes =
+        std::clamp<qint32>(lMemory, kMinRenderMemoryMegabytes, kMaxRenderMemoryMegabytes);
+    return oRender;
+}
+
 void LoadConfiguration()
 {
     Settings& settings = Current();
@@ -353,6 +381,11 @@ void LoadConfiguration()
     const ValueHistorySettings oValueHistory = ReadValueHistorySettings();
     settings.ValueHistoryValues = oValueHistory.iValues;
     settings.ValueHistoryDays = oValueHistory.iDays;
+    // And the rendering settings, later again.
+    const RenderSettings oRender = ReadRenderSettings();
+    settings.RenderSettleMilliseconds = oRender.iSettleMilliseconds;
+    settings.RenderLimitSeconds = oRender.iLimitSeconds;
+    settings.RenderMemoryMegabytes = oRender.iMemoryMegabytes;
 
     // All or nothing: one missing value (the first start, or a hand-edited
     // file) puts every default in place and stores the complete set.
@@ -368,6 +401,8 @@ void LoadConfiguration()
             WriteHealthSettings(settings);
         if (!oValueHistory.bStored)
             WriteValueHistorySettings(settings);
+        if (!oRender.bStored)
+            WriteRenderSettings(settings);
     }
 
     // A missing placement reads as -1, which the main window treats as "none
@@ -417,6 +452,7 @@ void SaveConfiguration()
     WriteConfigValue(QStringLiteral("MaxRequests"), settings.MaxRequests);
     WriteHealthSettings(settings);
     WriteValueHistorySettings(settings);
+    WriteRenderSettings(settings);
 }
 
 qint32 GetAlertsDisplayed()
@@ -535,6 +571,11 @@ QString GetHealthFile()
 QString GetHistoryFile()
 {
     return GetBaseFolder() + u"/history.sqlite";
+}
+
+QString GetBrowserProfileFolder()
+{
+    return GetBaseFolder() + u"/browser";
 }
 
 } // namespace modConfiguration

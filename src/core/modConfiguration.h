@@ -61,6 +61,18 @@ inline constexpr int kMaxValueHistoryValues = 1000000;
 inline constexpr int kDefaultValueHistoryDays = 400;
 inline constexpr int kMinValueHistoryDays = 1;
 inline constexpr int kMaxValueHistoryDays = 36500;
+// Pages rendered by the browser engine: read once nothing has changed for
+// the settle time after the load, at the latest at the limit after it; a
+// helper that grows past its memory limit is ended.
+inline constexpr int kDefaultRenderSettleMilliseconds = 500;
+inline constexpr int kMinRenderSettleMilliseconds = 100;
+inline constexpr int kMaxRenderSettleMilliseconds = 10000;
+inline constexpr int kDefaultRenderLimitSeconds = 10;
+inline constexpr int kMinRenderLimitSeconds = 1;
+inline constexpr int kMaxRenderLimitSeconds = 30;
+inline constexpr int kDefaultRenderMemoryMegabytes = 1024;
+inline constexpr int kMinRenderMemoryMegabytes = 256;
+inline constexpr int kMaxRenderMemoryMegabytes = 16384;
 
 // Whether a plugin's alert fills a sticky window under an update style: with
 // Mixed the plugin's own flag decides; a style the program does not know
@@ -88,6 +100,9 @@ struct Settings {
     int HealthMinutes = kDefaultHealthMinutes;
     int ValueHistoryValues = kDefaultValueHistoryValues;
     int ValueHistoryDays = kDefaultValueHistoryDays;
+    int RenderSettleMilliseconds = kDefaultRenderSettleMilliseconds;
+    int RenderLimitSeconds = kDefaultRenderLimitSeconds;
+    int RenderMemoryMegabytes = kDefaultRenderMemoryMegabytes;
 };
 Settings& Current();
 
@@ -127,6 +142,14 @@ struct ValueHistorySettings {
     bool bStored = false;
 };
 ValueHistorySettings ReadValueHistorySettings();
+// The rendering settings as stored, the same way.
+struct RenderSettings {
+    int iSettleMilliseconds = kDefaultRenderSettleMilliseconds;
+    int iLimitSeconds = kDefaultRenderLimitSeconds;
+    int iMemoryMegabytes = kDefaultRenderMemoryMegabytes;
+    bool bStored = false;
+};
+RenderSettings ReadRenderSettings();
 void LoadConfiguration();
 void ApplyConfiguration();
 void SaveConfiguration();
@@ -148,5 +171,8 @@ QString GetNotActivePluginsFolder();
 QString GetHealthFile();
 // The value history's database, in the base folder.
 QString GetHistoryFile();
+// The browser engine's cookies and storage for pages rendered with their
+// scripts, below the base folder.
+QString GetBrowserProfileFolder();
 
 } // namespace modConfiguration

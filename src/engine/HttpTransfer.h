@@ -7,10 +7,10 @@
 // it went out. FetchBytes waits for one; an update pass starts many and
 // takes each when its plugin's turn comes.
 
+#include "PageTransfer.h"
 #include "modHttp.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -20,7 +20,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class TransferQueue;
 
-class HttpTransfer : public QObject {
+class HttpTransfer : public PageTransfer {
     Q_OBJECT
 
 public:
@@ -36,23 +36,19 @@ public:
     // its deadline counts from then: time spent waiting for a place is not
     // the site's. Not a web address: finished as failed before Start
     // returns, without the signal.
-    void Start(bool bUrgent);
+    void Start(bool bUrgent) override;
     // Somebody waits for this one now: ahead of the rest in the queue.
     void MakeUrgent();
     bool IsStarted() const { return bStarted; }
-    bool IsFinished() const { return bFinished; }
+    bool IsFinished() const override { return bFinished; }
     // Lets events run until the transfer has ended (urgent from now on). If
     // the wait cannot run to the end (the program is quitting), the transfer
     // is aborted and fails with whatever came.
-    void Wait();
+    void Wait() override;
     // Ends a transfer nobody waits for any more; no result, no signal.
     void Cancel();
     // Valid once finished.
-    HttpBytesResult TakeResult() { return std::move(oResult); }
-
-signals:
-    // Emitted once, when the result is there; never from within Start.
-    void finished();
+    HttpBytesResult TakeResult() override { return std::move(oResult); }
 
 private:
     void Send(quint64 iTicket);

@@ -14,6 +14,7 @@
 // Only so many downloads are ahead of the pass at a time (started and not yet
 // taken), so that the pages waiting for their turn hold little memory.
 
+#include "PageRequest.h"
 #include "modHttp.h"
 
 #include <QString>
@@ -21,12 +22,14 @@
 #include <memory>
 #include <vector>
 
-class HttpTransfer;
+class PageRenderer;
+class PageTransfer;
 class QNetworkAccessManager;
 
 class PagePrefetcher {
 public:
-    explicit PagePrefetcher(QNetworkAccessManager& oTransfer);
+    // Pages to be rendered go to pRenderer (and fail without one).
+    explicit PagePrefetcher(QNetworkAccessManager& oTransfer, PageRenderer* pRenderer = nullptr);
     // Whatever nobody took is cancelled.
     ~PagePrefetcher();
     PagePrefetcher(const PagePrefetcher&) = delete;
@@ -35,14 +38,14 @@ public:
     // The request the owner's next cycle will make, in the order of the
     // pass; the download starts as soon as there is room ahead. The owner is
     // only a key here, never used.
-    void Add(const void* pOwner, const QString& sURL, const QString& sPostData);
+    void Add(const void* pOwner, const PageRequest& oRequest);
     // Starts the first downloads. Add them all before: each one added after
     // waits for room like the rest.
     void Start();
     // The page of the request the owner makes now: the one fetched ahead when
     // it was made for exactly this request, else a fresh download. Lets
     // events run while it waits, like FetchPage.
-    HttpResult Take(const void* pOwner, const QString& sURL, const QString& sPostData);
+    HttpResult Take(const void* pOwner, const PageRequest& oRequest);
     // The owner's turn has passed without taking its page: it is thrown away.
     void Drop(const void* pOwner);
 
@@ -51,9 +54,8 @@ public:
 
 private:
     struct Entry {
-        QString sURL;
-        QString sPostData;
-        std::unique_ptr<HttpTransfer> oDownload; // null until started
+        PageRequest oRequest;
+        std::unique_ptr<PageTransfer> oDownload; // null until started
         bool bDone = false;                      // taken or dropped
     };
 
@@ -61,6 +63,7 @@ private:
     void Remove(std::map<const void*, Entry>::iterator it);
 
     QNetworkAccessManager& oTransfer;
+    PageRenderer* pRenderer;
     std::map<const void*, Entry> cEntries;
     std::vector<const void*> cOrder; // pass order; entries before iNext have started
     size_t iNext = 0;

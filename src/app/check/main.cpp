@@ -6,6 +6,8 @@
 #include "EngineContext.h"
 #include "HistoryStore.h"
 #include "PagePrefetcher.h"
+#include "PageRenderer.h"
+#include "ProgramData.h"
 #include "QuestionsForm.h"
 #include "clsPlugin.h"
 #include "modConfiguration.h"
@@ -323,12 +325,22 @@ int main(int argc, char* argv[])
     modConfiguration::Current().MaxRequests = iJobs;
 
     modConfiguration::Current().RememberPreviousValue = SavedRememberPreviousValue();
+    const modConfiguration::RenderSettings oRender = modConfiguration::ReadRenderSettings();
+    modConfiguration::Current().RenderSettleMilliseconds = oRender.iSettleMilliseconds;
+    modConfiguration::Current().RenderLimitSeconds = oRender.iLimitSeconds;
+    modConfiguration::Current().RenderMemoryMegabytes = oRender.iMemoryMegabytes;
     const int iUpdateStyle = SavedUpdateStyle();
     QNetworkAccessManager oTransfer;
     AlertRecordFactory oAlerts(oTransfer);
     StoredAnswersFactory oForms;
     QuietObserver oObserver;
     EngineContext oContext{oTransfer, oAlerts, oForms, &oObserver};
+    // Plugins that run their page's scripts are rendered as the program
+    // renders them, in the program's own browser profile; the helper starts
+    // only for the first of them.
+    PageRenderer oRenderer(
+        {FindHelperProgram(QStringLiteral("orvane-render")), modConfiguration::GetBrowserProfileFolder()});
+    oContext.pRenderer = &oRenderer;
 
     // The files are loaded some way ahead of their checks, and the pages of
     // those that will fetch are asked for then, side by side. A file named
@@ -338,7 +350,7 @@ int main(int argc, char* argv[])
     const qsizetype iLoadAhead = 2 * qsizetype(iJobs);
     std::vector<LoadedFile> cLoaded(size_t(cFiles.size()));
     QSet<QString> cSeen;
-    PagePrefetcher oPrefetch(oTransfer);
+    PagePrefetcher oPrefetch(oTransfer, &oRenderer);
     oPrefetch.Start();
     oContext.pPrefetch = &oPrefetch;
     qsizetype iNextToLoad = 0;
@@ -354,7 +366,7 @@ int main(int argc, char* argv[])
             if (!oFile.bLoaded)
                 continue;
             if (const std::optional<PageRequest> oRequest = oFile.oPlugin->RequestOfNextCycle(true))
-                oPrefetch.Add(oFile.oPlugin.get(), oRequest->sURL, oRequest->sPostData);
+                oPrefetch.Add(oFile.oPlugin.get(), *oRequest);
         }
     };
 

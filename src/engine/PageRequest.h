@@ -1,0 +1,30 @@
+#pragma once
+
+// A page request as a cycle makes it, and the transfer that gets its page:
+// a download, or, for a plugin that runs its page's scripts, the browser
+// engine's rendering (PageRenderer).
+
+#include "modHttp.h"
+
+#include <QString>
+#include <memory>
+
+class PageRenderer;
+class PageTransfer;
+class QNetworkAccessManager;
+
+struct PageRequest {
+    QString sURL;      // composed, credentials in its user information
+    QString sPostData; // empty for a GET
+    bool bRender = false;
+
+    bool operator==(const PageRequest&) const = default;
+};
+
+// Not started yet. A request to render without a renderer fails at its start.
+std::unique_ptr<PageTransfer> MakePageTransfer(QNetworkAccessManager& oTransfer, PageRenderer* pRenderer,
+                                               const PageRequest& oRequest);
+// The page of the request, as FetchPage gives a download's: lets events run
+// while it waits.
+HttpResult FetchRequestedPage(QNetworkAccessManager& oTransfer, PageRenderer* pRenderer,
+                              const PageRequest& oRequest);
