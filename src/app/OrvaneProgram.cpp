@@ -3,6 +3,8 @@
 #include "DebugLog.h"
 #include "HistoryService.h"
 #include "LibraryWizardHost.h"
+#include "PageRenderer.h"
+#include "ProgramData.h"
 #include "SingleInstance.h"
 #include "frmAbout.h"
 #include "frmDebug.h"
@@ -43,6 +45,8 @@ OrvaneProgram::~OrvaneProgram()
     pTray.reset();
     // Whatever was handed over is written before the program ends.
     oHistory.reset();
+    // Last: the helper it runs is told to end and given a moment for it.
+    oRenderer.reset();
 }
 
 OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
@@ -75,8 +79,11 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
 
     pMain = std::make_unique<frmMain>();
     pMain->SetTray(pTray.get());
+    oRenderer = std::make_unique<PageRenderer>(PageRenderer::Options{
+        FindHelperProgram(QStringLiteral("orvane-render")), modConfiguration::GetBrowserProfileFolder()});
+    pMain->Context().pRenderer = oRenderer.get();
     modConfiguration::SetMessageHandler([this](const QString& sText) { ConfigurationNotSaved(sText); });
-    connect(pMain.get(), &frmMain::optionsRequested, this, [this] { ShowOptionsDialog(pMain.get()); });
+    connect(pMain.get(), &frmMain::optionsRequested, this, &OrvaneProgram::OpenOptions);
     connect(pMain.get(), &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
     oWizardHost = std::make_unique<LibraryWizardHost>(pMain->Library(), pMain.get());
     connect(pMain.get(), &frmMain::createNewPluginRequested, this, &OrvaneProgram::OpenWizard);
@@ -207,6 +214,27 @@ void OrvaneProgram::ConfigurationNotSaved(const QString& sText)
             bConfigurationMessageWaiting = false;
         },
         Qt::QueuedConnection);
+}
+
+void OrvaneProgram::OpenOptions()
+{
+    frmOptions* pDialog = ShowOptionsDialog(pMain.get());
+    connect(pDialog, &frmOptions::clearBrowserDataRequested, this, &OrvaneProgram::ClearBrowserData,
+            Qt::UniqueConnection);
+}
+
+void OrvaneProgram::ClearBrowserData()
+{
+    if (!oRenderer)
+        return;
+    oRenderer->ClearBrowserData([](bool bCleared) {
+        // The dialog may have closed meanwhile, or be another one by now.
+        const auto cWindows = QApplication::topLevelWidgets();
+        for (QWidget* pWindow : cWindows) {
+            if (auto* pOptions = qobject_cast<frmOptions*>(pWindow))
+                pOptions->BrowserDataCleared(bCleared);
+        }
+    });
 }
 
 void OrvaneProgram::ShowAbout()

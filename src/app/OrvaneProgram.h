@@ -12,6 +12,7 @@
 #include <memory>
 
 class HistoryService;
+class PageRenderer;
 class frmDebug;
 class frmMain;
 class frmTray;
@@ -56,6 +57,9 @@ private:
     void ConfigurationNotSaved(const QString& sText);
     void ShowAbout();
     void StartValueHistory();
+    void OpenOptions();
+    // "Clear the browser data" of the options dialog.
+    void ClearBrowserData();
 
     std::unique_ptr<SingleInstance> oInstance;
     std::unique_ptr<frmTray> pTray;
@@ -63,6 +67,9 @@ private:
     // The values the plugins read; it outlives the main window, whose last
     // pass hands it what it read, and waits for its writes at the end.
     std::unique_ptr<HistoryService> oHistory;
+    // Renders the pages of plugins that run their scripts, for the engine
+    // and the wizard; its helper starts with the first such page.
+    std::unique_ptr<PageRenderer> oRenderer;
     // New plugins from the wizard join the main window's library.
     std::unique_ptr<WizardHost> oWizardHost;
     // Reads the main window's timer and idle monitor; it closes by itself

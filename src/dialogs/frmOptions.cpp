@@ -23,10 +23,13 @@ namespace {
 
 // The window's inside, in twips.
 constexpr int kWidthTwips = 6420;
-constexpr int kHeightTwips = 7620;
+constexpr int kHeightTwips = 8100;
 // Where the gradient behind the buttons begins.
-constexpr int kGradientTopTwips = 6960;
-constexpr int kButtonTop = 7080;
+constexpr int kGradientTopTwips = 7440;
+constexpr int kButtonTop = 7560;
+// The line of the browser data, below the value history.
+constexpr int kBrowserDataTop = 6960;
+constexpr int kClearButtonWidth = 2400;
 
 constexpr int kLineHeight = 255;
 constexpr int kBoxHeight = 300;
@@ -218,6 +221,16 @@ void frmOptions::BuildWindow()
     PlaceTwips(txtValueHistoryDays, 5040, 6540, kBoxWidth, kBoxHeight);
     lblValueHistoryDays->setBuddy(txtValueHistoryDays);
 
+    // Takes effect at once, like the browser's own: nothing to apply.
+    cmdClearBrowserData = makeButton("cmdClearBrowserData", QStringLiteral("Clear the browser data"));
+    PlaceTwips(cmdClearBrowserData, 360, kBrowserDataTop, kClearButtonWidth, kButtonHeight);
+    cmdClearBrowserData->setAutoDefault(false);
+    cmdClearBrowserData->setToolTip(
+        QStringLiteral("Cookies and storage of the pages Orvane reads after running their scripts"));
+    connect(cmdClearBrowserData, &QPushButton::clicked, this, &frmOptions::ClearBrowserData);
+    lblBrowserData = makeLabel("lblBrowserData", {}, false);
+    PlaceToMargin(lblBrowserData, 360 + kClearButtonWidth + 120, kBrowserDataTop + 60);
+
     cmdOK = makeButton("cmdOK", QStringLiteral("&Ok"));
     PlaceTwips(cmdOK, 3240, kButtonTop, kButtonWidth, kButtonHeight);
     cmdOK->setDefault(true);
@@ -342,6 +355,20 @@ void frmOptions::Ok()
 {
     ApplyOptions();
     accept();
+}
+
+void frmOptions::ClearBrowserData()
+{
+    cmdClearBrowserData->setEnabled(false);
+    lblBrowserData->setText(QStringLiteral("Clearing..."));
+    emit clearBrowserDataRequested();
+}
+
+void frmOptions::BrowserDataCleared(bool bCleared)
+{
+    cmdClearBrowserData->setEnabled(true);
+    lblBrowserData->setText(bCleared ? QStringLiteral("The browser data was cleared.")
+                                     : QStringLiteral("Some of it could not be removed."));
 }
 
 void frmOptions::showEvent(QShowEvent* pEvent)
