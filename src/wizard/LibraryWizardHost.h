@@ -13,6 +13,8 @@ class LibraryWizardHost : public WizardHost {
 public:
     LibraryWizardHost(PluginLibrary& oLibrary, QWidget* pDialogOwner);
 
+    // The renderer of the library's engine.
+    PageRenderer* Renderer() const override;
     bool LoadPlugin(const QString& sFilename, bool bActive) override;
     void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate) override;
 

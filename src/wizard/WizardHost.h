@@ -2,11 +2,16 @@
 
 #include <QString>
 
+class PageRenderer;
+
 // What the wizard needs of the program when it saves a plugin: the plugin
 // library takes the new file, and its activation dialog may open for it.
+// The program's renderer reads the pages of plugins that run their scripts.
 class WizardHost {
 public:
     virtual ~WizardHost() = default;
+    // None: such pages fail to download in the wizard.
+    virtual PageRenderer* Renderer() const { return nullptr; }
     // True when the file was loaded and listed.
     virtual bool LoadPlugin(const QString& sFilename, bool bActive) = 0;
     // Opens the activation dialog; it outlives the wizard, which closes

@@ -7,6 +7,7 @@
 // (Preview) and on Finish saves it into the library. There is one wizard at
 // a time (Open).
 
+#include "WizardHost.h"
 #include "WizardPlugin.h"
 
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <memory>
 
 class LinkLabel;
+class PageRenderer;
 class MnemonicLabel;
 class QButtonGroup;
 class QCheckBox;
@@ -25,7 +27,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class WizardHost;
 
 class frmWizard : public QDialog {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     void DoneEditAlert();
     // The wizard's own transfer object, for the page download and the URL test.
     QNetworkAccessManager& Inet1() { return oInet1; }
+    // The program's renderer, for plugins that run their page's scripts.
+    PageRenderer* Renderer() const { return oHost.Renderer(); }
     // The plugin as the boxes, check boxes and records hold it now.
     WizardPlugin CurrentPlugin() const;
 
