@@ -4,7 +4,9 @@
 #include "MarkerSearch.h"
 #include "PageTextBox.h"
 #include "ScreenTwips.h"
+#include "ScriptPageHint.h"
 #include "WizardLabels.h"
+#include "WizardRendering.h"
 #include "clsPluginPreview.h"
 #include "frmFind.h"
 #include "frmWizard.h"
@@ -240,6 +242,10 @@ void frmWizardAdvancedAlerts::BuildPageStep(int iStep)
     if (iStep == 1) {
         pBox->setObjectName(QStringLiteral("txtPage"));
         txtPage = pBox;
+        fraScriptHint = new ScriptPageHint(pPanel);
+        fraScriptHint->hide();
+        connect(fraScriptHint, &ScriptPageHint::runScriptsRequested, this,
+                &frmWizardAdvancedAlerts::RunPageScripts);
         NewExample(pPanel, iStep, QStringLiteral("1"));
     } else if (iStep == 2) {
         pBox->setObjectName(QStringLiteral("txtBefore"));
@@ -435,7 +441,10 @@ void frmWizardAdvancedAlerts::LayoutWindow()
     for (QFrame* pExample : std::as_const(cExamples))
         pExample->setGeometry(0, lExampleTop, lPanelWidth, lExampleHeight);
     const int lGap = TwipsToPixelsY(kGap);
-    txtPage->setGeometry(0, 0, lPanelWidth, lExampleTop - lGap);
+    // The note on a page its scripts build, when there is one, above the page.
+    const int lHintBottom = fraScriptHint->isHidden() ? 0 : fraScriptHint->HeightFor(lPanelWidth) + lGap;
+    fraScriptHint->setGeometry(0, 0, lPanelWidth, std::max(0, lHintBottom - lGap));
+    txtPage->setGeometry(0, lHintBottom, lPanelWidth, lExampleTop - lGap - lHintBottom);
     const int lNoteHeight = TwipsToPixelsY(kNoteHeight);
     const int lBoxHeight = lExampleTop - lNoteHeight - 2 * lGap;
     txtBefore->setGeometry(0, 0, lPanelWidth, lBoxHeight);
@@ -510,18 +519,31 @@ void frmWizardAdvancedAlerts::DownloadDocument_2(const QString& sURL, const QStr
     // The download lets other events run for up to half a minute: the user
     // may close the editor or the wizard meanwhile.
     if (pWizard)
-        oResult = FetchPage(pWizard->Inet1(), sURL, sPOST);
+        oResult = FetchWizardPage(*pWizard, sURL, sPOST);
     if (!pSelf)
         return;
     // A failed download leaves whatever text arrived; the user may go on,
     // or come back to step 1 to try again.
     txtPage->SetText(oResult.sPageText);
+    fraScriptHint->setHidden(!pOwner || RendersPage(*pOwner) || !LooksScriptBuilt(oResult.sPageText));
+    LayoutWindow();
     SetBusy(false);
     if (iCurrentStep == 1) {
         txtPage->setFocus(Qt::OtherFocusReason);
         if (bEditMode)
             RestoreStep(1);
     }
+}
+
+void frmWizardAdvancedAlerts::RunPageScripts()
+{
+    if (!pOwner || bDownloading)
+        return;
+    TickRenderPage(*pOwner);
+    fraScriptHint->hide();
+    txtPage->SetText({});
+    LayoutWindow();
+    ShowItemStep(1);
 }
 
 void frmWizardAdvancedAlerts::DownloadDocument_Cancel()

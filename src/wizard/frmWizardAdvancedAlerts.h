@@ -25,6 +25,7 @@
 #include <memory>
 
 class PageTextBox;
+class ScriptPageHint;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -86,6 +87,8 @@ private:
     void ApplySizeLimits();
 
     void StartDownload();
+    // The hint's button: the page is downloaded again, its scripts run.
+    void RunPageScripts();
     void SetBusy(bool bBusy);
     void UpdateDefaultButton();
     void Back();
@@ -127,6 +130,7 @@ private:
     QPushButton* cmdNext = nullptr;
 
     PageTextBox* txtPage = nullptr;
+    ScriptPageHint* fraScriptHint = nullptr;
     PageTextBox* txtBefore = nullptr;
     PageTextBox* txtAfter = nullptr;
     QLabel* lblBeforeNote = nullptr;
