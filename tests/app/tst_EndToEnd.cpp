@@ -6,6 +6,7 @@
 
 #include "DesktopProbe.h"
 #include "EngineFixture.h"
+#include "ProcessProbe.h"
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
 
@@ -23,27 +24,6 @@ namespace {
 int VisibleWindowCount(const QString& sTitle)
 {
     return int(VisibleWindows(sTitle).size());
-}
-
-// The processes of this name whose parent is iParent.
-QList<qint64> ChildrenNamed(qint64 iParent, const QByteArray& name)
-{
-    QList<qint64> cFound;
-    const QStringList cEntries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& sEntry : cEntries) {
-        QFile oStat(QStringLiteral("/proc/") + sEntry + QStringLiteral("/stat"));
-        if (!oStat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = oStat.readAll();
-        const qsizetype iOpen = stat.indexOf('(');
-        const qsizetype iClose = stat.lastIndexOf(')');
-        if (iOpen < 0 || iClose < iOpen)
-            continue;
-        if (stat.mid(iOpen + 1, iClose - iOpen - 1) == name &&
-            stat.mid(iClose + 2).split(' ').value(1).toLongLong() == iParent)
-            cFound << sEntry.toLongLong();
-    }
-    return cFound;
 }
 
 qint32 StoredValue(const QString& sName)
@@ -154,7 +134,7 @@ void tst_EndToEnd::livesInTheTrayAlertsAndSavesOnExit()
     // The page built by its script is read rendered, by the helper: the
     // program itself never loads the browser engine.
     QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowCount(QStringLiteral("Scripted - Stock price")) > 0, 40000);
-    const QList<qint64> cHelpers = ChildrenNamed(oOrvane.processId(), "orvane-render");
+    const QList<qint64> cHelpers = ChildProcessesNamed(oOrvane.processId(), "orvane-render");
     QCOMPARE(cHelpers.size(), 1);
     QFile oMaps(QStringLiteral("/proc/%1/maps").arg(oOrvane.processId()));
     QVERIFY(oMaps.open(QIODevice::ReadOnly));

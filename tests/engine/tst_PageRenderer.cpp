@@ -6,14 +6,16 @@
 #include "EngineFixture.h"
 #include "PageRenderer.h"
 #include "PageRequest.h"
+#include "ProcessProbe.h"
 #include "RenderProtocol.h"
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,24 +59,6 @@ QByteArray RawAnswer(const QByteArray& document)
     out << quint8(RenderProtocol::Kind::Answer) << quint32(7) << quint8(RenderProtocol::Status::Ok)
         << qint32(200) << false << document << QString();
     return payload;
-}
-
-// Helpers of this test process, found by name among its children.
-int HelperChildren()
-{
-    int iCount = 0;
-    const QStringList cNames = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& sName : cNames) {
-        QFile oStat(QStringLiteral("/proc/") + sName + QStringLiteral("/stat"));
-        if (!oStat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = oStat.readAll();
-        const qsizetype iEnd = stat.lastIndexOf(')');
-        const QByteArray name = stat.mid(stat.indexOf('(') + 1, iEnd - stat.indexOf('(') - 1);
-        const qint64 iParent = stat.mid(iEnd + 2).split(' ').value(1).toLongLong();
-        iCount += name == "orvane-render" && iParent == getpid() ? 1 : 0;
-    }
-    return iCount;
 }
 
 } // namespace
@@ -256,7 +240,7 @@ void tst_PageRenderer::noHelperWithoutTheOption()
     QCOMPARE(AlertedValue(oResult), QStringLiteral("(no alert)"));
     QCOMPARE(oResult.eOutcome, CycleOutcome::NotFound);
     QVERIFY(!oRenderer->IsHelperRunning());
-    QCOMPARE(HelperChildren(), 0);
+    QVERIFY(ChildProcessesNamed(getpid(), "orvane-render").isEmpty());
 }
 
 void tst_PageRenderer::scriptBuiltPages_data()
