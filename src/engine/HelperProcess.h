@@ -20,8 +20,11 @@ inline constexpr int kHelperSocket = 3;
 // Starts sProgram with cArguments; our end of the socket goes to oSocket,
 // already connected. False (nothing started) when that cannot be done.
 bool Start(QProcess& oProcess, const QString& sProgram, const QStringList& cArguments, QLocalSocket& oSocket);
-// Ends the helper and all its processes at once, without asking.
+// Ends the helper (still running) and all its processes at once, without asking.
 void KillAll(qint64 iPid);
+// Ends what a helper that has ended left behind in its process group. Only
+// the group is named: the helper's own number may be another process's by now.
+void KillLeftovers(qint64 iPid);
 // Bytes of memory the helper and all its processes use together (their
 // proportional shares, so that what they share is counted once); -1 when
 // it cannot be told.

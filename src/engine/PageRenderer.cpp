@@ -95,6 +95,7 @@ PageRenderer::~PageRenderer()
         if (!oProcess->waitForFinished(kEndAtExitMs))
             HelperProcess::KillAll(iHelperPid);
         oProcess->waitForFinished(kEndAtExitMs);
+        HelperProcess::KillLeftovers(iHelperPid);
     }
     if (pClearing)
         pClearing->wait();
@@ -347,7 +348,7 @@ void PageRenderer::HelperGone(const QString& sWhy)
     disconnect(oProcess.get(), nullptr, this, nullptr);
     disconnect(oSocket.get(), nullptr, this, nullptr);
     // Engine processes the helper may have left behind.
-    HelperProcess::KillAll(iHelperPid);
+    HelperProcess::KillLeftovers(iHelperPid);
     iHelperPid = 0;
     oSocket->abort();
     // We may be inside a signal of either; they go later, or with us. The

@@ -110,6 +110,8 @@ private slots:
     void neverSettlingPageIsReadAtTheLimit();
     void hostilePages_data();
     void hostilePages();
+    void sitesThatDoNotAnswerAreUnreachable_data();
+    void sitesThatDoNotAnswerAreUnreachable();
     void killedHelperFailsOneCycle();
     void helperPastItsMemoryLimitIsEnded();
     void cookiesOutliveTheHelperUntilCleared();
@@ -363,6 +365,35 @@ void tst_PageRenderer::hostilePages()
     value = "E5";
     QVERIFY(Render(*oHostile, QStringLiteral("/inline"))
                 .sPageText.contains(QStringLiteral("<b id=\"v\">E5</b>")));
+}
+
+void tst_PageRenderer::sitesThatDoNotAnswerAreUnreachable_data()
+{
+    QTest::addColumn<bool>("bListening");
+    QTest::newRow("no answer") << true;
+    QTest::newRow("connection refused") << false;
+}
+
+void tst_PageRenderer::sitesThatDoNotAnswerAreUnreachable()
+{
+    QFETCH(bool, bListening);
+    // As for a download: the plugin's "Host not found" alert depends on it.
+    TestHttpServer oSilent;
+    QVERIFY(oSilent.Listen());
+    oSilent.Route("/", [](const TestHttpServer::Request&) {
+        TestHttpServer::Response oResponse;
+        oResponse.bNoResponse = true;
+        return oResponse;
+    });
+    const QString sURL = oSilent.Url(QStringLiteral("/"));
+    if (!bListening)
+        oSilent.Close();
+    if (!oHostile)
+        oHostile = NewRenderer(3000);
+    QNetworkAccessManager oTransfer;
+    const HttpResult oPage = FetchRequestedPage(oTransfer, oHostile.get(), {sURL, {}, true});
+    QVERIFY(oPage.bUnreachable);
+    QVERIFY(oPage.sPageText.isEmpty());
 }
 
 void tst_PageRenderer::killedHelperFailsOneCycle()

@@ -12,6 +12,9 @@ bool Start(QProcess&, const QString&, const QStringList&, QLocalSocket&)
 void KillAll(qint64)
 {}
 
+void KillLeftovers(qint64)
+{}
+
 qint64 MemoryOfAll(qint64)
 {
     return -1;

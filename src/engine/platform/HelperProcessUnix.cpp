@@ -128,6 +128,12 @@ void KillAll(qint64 iPid)
         ::kill(pid_t(iProcess), SIGKILL);
 }
 
+void KillLeftovers(qint64 iPid)
+{
+    if (iPid > 0)
+        ::kill(pid_t(-iPid), SIGKILL);
+}
+
 qint64 MemoryOfAll(qint64 iPid)
 {
     if (iPid <= 0)
