@@ -1,9 +1,10 @@
 // A page server for the benchmarks, on 127.0.0.1 only: N pages on each of K
 // sites (ports) with keep-alive, optional silent sites that accept and never
 // answer, and an optional delay before every answer. "GET /bump" on any
-// site changes the value on every page.
+// site changes the value on every page. With --scripted, the value is not in
+// the page as sent: a script of the page puts it there.
 //
-//   bench_page_server --pages N [--sites K] [--silent S] [--delay MS] [--size BYTES]
+//   bench_page_server --pages N [--sites K] [--silent S] [--delay MS] [--size BYTES] [--scripted]
 //
 // Prints "sites: PORT..." and "silent: PORT..." on one line each, then serves
 // until it is killed.
@@ -25,6 +26,7 @@ struct Settings {
     int iPages = 1000;
     int iDelayMs = 0;
     qsizetype lPageSize = 50 * 1024;
+    bool bScripted = false;
 };
 
 class Site : public QObject {
@@ -55,8 +57,13 @@ private:
             "<p class=\"filler\">Lorem ipsum dolor sit amet, consectetur adipiscing elit.</p>\r\n";
         while (sPage.size() + sLine.size() < oSettings.lPageSize - 100)
             sPage += sLine;
-        sPage += "<span id=\"v\">" + QByteArray::number(iGeneration) + "-" + QByteArray::number(iPage) +
-                 "</span>\r\n</body></html>\r\n";
+        const QByteArray value = QByteArray::number(iGeneration) + "-" + QByteArray::number(iPage);
+        if (oSettings.bScripted)
+            sPage += "<div id=\"slot\"></div><script>const s = document.createElement('span'); s.id = 'v';"
+                     " s.textContent = '" +
+                     value + "'; document.getElementById('slot').append(s);</script>\r\n</body></html>\r\n";
+        else
+            sPage += "<span id=\"v\">" + value + "</span>\r\n</body></html>\r\n";
         return sPage;
     }
 
@@ -135,13 +142,16 @@ int main(int argc, char* argv[])
                                     QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption oSize(QStringLiteral("size"), QStringLiteral("Page size."),
                                    QStringLiteral("BYTES"), QStringLiteral("51200"));
-    oParser.addOptions({oPages, oSites, oSilent, oDelay, oSize});
+    const QCommandLineOption oScripted(QStringLiteral("scripted"),
+                                       QStringLiteral("The value is filled in by a script of the page."));
+    oParser.addOptions({oPages, oSites, oSilent, oDelay, oSize, oScripted});
     oParser.process(app);
 
     Settings oSettings;
     oSettings.iPages = oParser.value(oPages).toInt();
     oSettings.iDelayMs = oParser.value(oDelay).toInt();
     oSettings.lPageSize = oParser.value(oSize).toLongLong();
+    oSettings.bScripted = oParser.isSet(oScripted);
     int iGeneration = 1;
 
     std::vector<std::unique_ptr<Site>> cSites;

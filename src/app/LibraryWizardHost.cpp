@@ -7,6 +7,11 @@ LibraryWizardHost::LibraryWizardHost(PluginLibrary& oLibrary, PopupPlacement& oP
     : oLibrary(oLibrary), oPopups(oPopups), pDialogOwner(pDialogOwner)
 {}
 
+PageRenderer* LibraryWizardHost::Renderer() const
+{
+    return oLibrary.Context().pRenderer;
+}
+
 bool LibraryWizardHost::LoadPlugin(const QString& sFilename, bool bActive)
 {
     return oLibrary.LoadPlugin(sFilename, bActive);

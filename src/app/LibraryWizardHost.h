@@ -15,6 +15,8 @@ public:
     LibraryWizardHost(PluginLibrary& oLibrary, PopupPlacement& oPopups, QWidget* pDialogOwner);
 
     PopupPlacement& Popups() override { return oPopups; }
+    // The renderer of the library's engine.
+    PageRenderer* Renderer() const override;
     bool LoadPlugin(const QString& sFilename, bool bActive) override;
     void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate) override;
 

@@ -7,6 +7,8 @@
 #include "OpenWindows.h"
 #include "ProgramAssembly.h"
 #include "SaveNotices.h"
+#include "PageRenderer.h"
+#include "ProgramData.h"
 #include "SingleInstance.h"
 #include "frmAbout.h"
 #include "frmDebug.h"
@@ -48,6 +50,8 @@ OrvaneProgram::~OrvaneProgram()
     pTray.reset();
     // Whatever was handed over is written before the program ends.
     oHistory.reset();
+    // Last: the helper it runs is told to end and given a moment for it.
+    oRenderer.reset();
 }
 
 OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
@@ -89,9 +93,12 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
 
     pParts = std::make_unique<ProgramAssembly>();
     pParts->AttachTray(*pTray);
+    oRenderer = std::make_unique<PageRenderer>(PageRenderer::Options{
+        FindHelperProgram(QStringLiteral("orvane-render")), modConfiguration::GetBrowserProfileFolder()});
+    pParts->Context().pRenderer = oRenderer.get();
     frmMain* pMain = &pParts->MainWindow();
     SaveNotices::SetPresenter([this](const QString& sText) { ShowSaveNotice(sText); });
-    connect(pMain, &frmMain::optionsRequested, this, [pMain] { ShowOptionsDialog(pMain); });
+    connect(pMain, &frmMain::optionsRequested, this, &OrvaneProgram::OpenOptions);
     connect(pMain, &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
     oWizardHost = std::make_unique<LibraryWizardHost>(pParts->Library(), pParts->Alerts().Placement(), pMain);
     connect(pMain, &frmMain::createNewPluginRequested, this, &OrvaneProgram::OpenWizard);
@@ -230,6 +237,27 @@ void OrvaneProgram::ShowSaveNotice(const QString& sText)
             ::ShowNotice(sText, pMain && pMain->isVisible() ? pMain : nullptr);
         },
         Qt::QueuedConnection);
+}
+
+void OrvaneProgram::OpenOptions()
+{
+    frmOptions* pDialog = ShowOptionsDialog(MainWindow());
+    connect(pDialog, &frmOptions::clearBrowserDataRequested, this, &OrvaneProgram::ClearBrowserData,
+            Qt::UniqueConnection);
+}
+
+void OrvaneProgram::ClearBrowserData()
+{
+    if (!oRenderer)
+        return;
+    oRenderer->ClearBrowserData([](bool bCleared) {
+        // The dialog may have closed meanwhile, or be another one by now.
+        const auto cWindows = QApplication::topLevelWidgets();
+        for (QWidget* pWindow : cWindows) {
+            if (auto* pOptions = qobject_cast<frmOptions*>(pWindow))
+                pOptions->BrowserDataCleared(bCleared);
+        }
+    });
 }
 
 void OrvaneProgram::ShowAbout()

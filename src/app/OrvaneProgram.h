@@ -12,6 +12,7 @@
 #include <memory>
 
 class HistoryService;
+class PageRenderer;
 class frmDebug;
 class frmMain;
 class frmTray;
@@ -60,6 +61,9 @@ private:
     void ShowSaveNotice(const QString& sText);
     void ShowAbout();
     void StartValueHistory();
+    void OpenOptions();
+    // "Clear the browser data" of the options dialog.
+    void ClearBrowserData();
 
     std::unique_ptr<SingleInstance> oInstance;
     std::unique_ptr<frmTray> pTray;
@@ -67,6 +71,9 @@ private:
     // The values the plugins read; it outlives the program's parts, whose
     // last pass hands it what it read, and waits for its writes at the end.
     std::unique_ptr<HistoryService> oHistory;
+    // Renders the pages of plugins that run their scripts, for the engine
+    // and the wizard; its helper starts with the first such page.
+    std::unique_ptr<PageRenderer> oRenderer;
     // New plugins from the wizard join the library.
     std::unique_ptr<WizardHost> oWizardHost;
     // Reads the update timer and the idle monitor; it closes by itself only

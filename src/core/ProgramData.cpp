@@ -46,3 +46,18 @@ QString FindProgramDataFile(const QString& sName)
     }
     return QString();
 }
+
+QString FindHelperProgram(const QString& sName)
+{
+    const QString sProgramFolder = QCoreApplication::applicationDirPath();
+    if (sName.isEmpty() || sProgramFolder.isEmpty())
+        return QString();
+    for (const QString& sFolder :
+         {sProgramFolder,
+          QDir::cleanPath(sProgramFolder + QStringLiteral("/../libexec/") + kDataFolderName)}) {
+        const QFileInfo oCandidate(sFolder + u'/' + sName);
+        if (oCandidate.isFile() && oCandidate.isExecutable())
+            return oCandidate.absoluteFilePath();
+    }
+    return QString();
+}

@@ -14,3 +14,8 @@ QStringList ProgramDataFolders();
 // The first of those folders that holds sName (a file or folder name, with
 // "/" allowed inside), as a full path; empty when none does.
 QString FindProgramDataFile(const QString& sName);
+
+// A helper program of ours (such as orvane-render): beside the executable in
+// a build tree, or in <prefix>/libexec/orvane for the prefix that holds the
+// executable's bin/. Empty when neither has it.
+QString FindHelperProgram(const QString& sName);

@@ -290,6 +290,13 @@ RequestLimits ReadRequestLimits()
     return {oRead.MaxRequestsPerSite, oRead.MaxRequests, bStored};
 }
 
+RenderSettings ReadRenderSettings()
+{
+    Settings oRead;
+    const bool bStored = ReadGroup(SettingGroup::Render, oRead);
+    return {oRead.RenderSettleMilliseconds, oRead.RenderLimitSeconds, oRead.RenderMemoryMegabytes, bStored};
+}
+
 void LoadConfiguration()
 {
     Settings& settings = Current();
@@ -297,13 +304,14 @@ void LoadConfiguration()
 
     Settings oRead = settings;
     const bool bMainStored = ReadGroup(SettingGroup::Main, oRead);
-    // The request limits, the plugin health and the value history's
-    // retention came later than the values above: a file written before them
+    // The request limits, the plugin health, the value history's
+    // retention and the rendering settings came later than the values above: a file written before them
     // lacks them, and that must not cost the user every other setting. Each
     // is all or nothing as a group of its own.
     const bool bLimitsStored = ReadGroup(SettingGroup::RequestLimits, oRead);
     const bool bHealthStored = ReadGroup(SettingGroup::Health, oRead);
     const bool bValueHistoryStored = ReadGroup(SettingGroup::ValueHistory, oRead);
+    const bool bRenderStored = ReadGroup(SettingGroup::Render, oRead);
 
     // All or nothing: one missing value (the first start, or a hand-edited
     // file) puts every default in place and stores the complete set.
@@ -318,6 +326,8 @@ void LoadConfiguration()
             WriteGroup(SettingGroup::Health, settings);
         if (!bValueHistoryStored)
             WriteGroup(SettingGroup::ValueHistory, settings);
+        if (!bRenderStored)
+            WriteGroup(SettingGroup::Render, settings);
     }
 
     // A missing placement reads as -1, which the main window treats as "none
@@ -467,6 +477,11 @@ QString GetHealthFile()
 QString GetHistoryFile()
 {
     return GetBaseFolder() + u"/history.sqlite";
+}
+
+QString GetBrowserProfileFolder()
+{
+    return GetBaseFolder() + u"/browser";
 }
 
 } // namespace modConfiguration

@@ -52,6 +52,9 @@ struct Settings {
     int HealthMinutes;
     int ValueHistoryValues;
     int ValueHistoryDays;
+    int RenderSettleMilliseconds;
+    int RenderLimitSeconds;
+    int RenderMemoryMegabytes;
     // The program's state as the next save stores it: the user's status and
     // the two branches of the plugin tree.
     bool Status;
@@ -73,6 +76,7 @@ enum class SettingGroup {
     RequestLimits,
     Health,
     ValueHistory,
+    Render,
     // The main window's place: a missing one reads as -1 (nothing stored)
     // and brings back no defaults.
     Placement,
@@ -155,10 +159,19 @@ inline constexpr SettingDeclaration ValueHistoryValues{
     "ValueHistoryValues", SettingGroup::ValueHistory, 10000, &Settings::ValueHistoryValues, 1, 1000000};
 inline constexpr SettingDeclaration ValueHistoryDays{
     "ValueHistoryDays", SettingGroup::ValueHistory, 400, &Settings::ValueHistoryDays, 1, 36500};
+// Pages rendered by the browser engine: read once nothing has changed for
+// the settle time after the load, at the latest at the limit after it; a
+// helper that grows past its memory limit is ended.
+inline constexpr SettingDeclaration RenderSettleMilliseconds{
+    "RenderSettleMilliseconds", SettingGroup::Render, 500, &Settings::RenderSettleMilliseconds, 100, 10000};
+inline constexpr SettingDeclaration RenderLimitSeconds{
+    "RenderLimitSeconds", SettingGroup::Render, 10, &Settings::RenderLimitSeconds, 1, 30};
+inline constexpr SettingDeclaration RenderMemoryMegabytes{
+    "RenderMemoryMegabytes", SettingGroup::Render, 1024, &Settings::RenderMemoryMegabytes, 256, 16384};
 // The count of alerts shown, kept by the alert counter alone.
 inline constexpr char kAlertsDisplayedKey[] = "AlertsDisplayed";
 
-inline constexpr std::array<const SettingDeclaration*, 20> All = {&Status,
+inline constexpr std::array<const SettingDeclaration*, 23> All = {&Status,
                                                                   &RememberPreviousValue,
                                                                   &IdleSeconds,
                                                                   &HistoryEnabled,
@@ -177,7 +190,10 @@ inline constexpr std::array<const SettingDeclaration*, 20> All = {&Status,
                                                                   &HealthBadChecks,
                                                                   &HealthMinutes,
                                                                   &ValueHistoryValues,
-                                                                  &ValueHistoryDays};
+                                                                  &ValueHistoryDays,
+&RenderSettleMilliseconds,
+&RenderLimitSeconds,
+&RenderMemoryMegabytes};
 } // namespace Setting
 
 // Tells the parts of the program that the settings in effect changed: once
@@ -215,6 +231,15 @@ struct RequestLimits {
     bool bStored = false;
 };
 RequestLimits ReadRequestLimits();
+// The rendering settings as stored, without writing anything: all three or
+// the defaults (bStored false); numbers out of range are brought into it.
+struct RenderSettings {
+    int iSettleMilliseconds = Setting::RenderSettleMilliseconds.lDefault;
+    int iLimitSeconds = Setting::RenderLimitSeconds.lDefault;
+    int iMemoryMegabytes = Setting::RenderMemoryMegabytes.lDefault;
+    bool bStored = false;
+};
+RenderSettings ReadRenderSettings();
 // Reads every stored value, falls back to the defaults as the groups say,
 // and tells the program (ApplyConfiguration).
 void LoadConfiguration();
@@ -241,5 +266,8 @@ QString GetNotActivePluginsFolder();
 QString GetHealthFile();
 // The value history's database, in the base folder.
 QString GetHistoryFile();
+// The browser engine's cookies and storage for pages rendered with their
+// scripts, below the base folder.
+QString GetBrowserProfileFolder();
 
 } // namespace modConfiguration

@@ -24,10 +24,13 @@ namespace {
 
 // The window's inside, in twips.
 constexpr int kWidthTwips = 6420;
-constexpr int kHeightTwips = 7620;
+constexpr int kHeightTwips = 8100;
 // Where the gradient behind the buttons begins.
-constexpr int kGradientTopTwips = 6960;
-constexpr int kButtonTop = 7080;
+constexpr int kGradientTopTwips = 7440;
+constexpr int kButtonTop = 7560;
+// The line of the browser data, below the value history.
+constexpr int kBrowserDataTop = 6960;
+constexpr int kClearButtonWidth = 2400;
 
 constexpr int kLineHeight = 255;
 constexpr int kBoxHeight = 300;
@@ -227,6 +230,16 @@ void frmOptions::BuildWindow()
                     {txtValueHistoryValues, &modConfiguration::Setting::ValueHistoryValues},
                     {txtValueHistoryDays, &modConfiguration::Setting::ValueHistoryDays}};
 
+    // Takes effect at once, like the browser's own: nothing to apply.
+    cmdClearBrowserData = makeButton("cmdClearBrowserData", QStringLiteral("Clear the browser data"));
+    PlaceTwips(cmdClearBrowserData, 360, kBrowserDataTop, kClearButtonWidth, kButtonHeight);
+    cmdClearBrowserData->setAutoDefault(false);
+    cmdClearBrowserData->setToolTip(
+        QStringLiteral("Cookies and storage of the pages Orvane reads after running their scripts"));
+    connect(cmdClearBrowserData, &QPushButton::clicked, this, &frmOptions::ClearBrowserData);
+    lblBrowserData = makeLabel("lblBrowserData", {}, false);
+    PlaceToMargin(lblBrowserData, 360 + kClearButtonWidth + 120, kBrowserDataTop + 60);
+
     cmdOK = makeButton("cmdOK", QStringLiteral("&Ok"));
     PlaceTwips(cmdOK, 3240, kButtonTop, kButtonWidth, kButtonHeight);
     cmdOK->setDefault(true);
@@ -348,6 +361,20 @@ void frmOptions::Ok()
 {
     ApplyOptions();
     accept();
+}
+
+void frmOptions::ClearBrowserData()
+{
+    cmdClearBrowserData->setEnabled(false);
+    lblBrowserData->setText(QStringLiteral("Clearing..."));
+    emit clearBrowserDataRequested();
+}
+
+void frmOptions::BrowserDataCleared(bool bCleared)
+{
+    cmdClearBrowserData->setEnabled(true);
+    lblBrowserData->setText(bCleared ? QStringLiteral("The browser data was cleared.")
+                                     : QStringLiteral("Some of it could not be removed."));
 }
 
 void frmOptions::showEvent(QShowEvent* pEvent)

@@ -4,7 +4,8 @@
 // log-on, saving alert content, the idle time after which the user counts
 // as away, when a plugin that stopped working is reported, and how much of the value history is kept. It
 // shows the settings in effect (and the history values that wait for the next start) and puts changes into
-// effect with "Apply" or "Ok".
+// effect with "Apply" or "Ok". "Clear the browser data" asks the program to remove the cookies and storage
+// of pages run with their scripts, at once.
 
 #include "modConfiguration.h"
 
@@ -30,6 +31,11 @@ public:
     // Controls to settings: puts them into effect, saves them and sets the
     // start at log-on.
     void ApplyOptions();
+    // The program's answer to clearBrowserDataRequested.
+    void BrowserDataCleared(bool bCleared);
+
+signals:
+    void clearBrowserDataRequested();
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
@@ -43,6 +49,7 @@ private:
     void HealthToggled(bool bChecked);
     void Apply();
     void Ok();
+    void ClearBrowserData();
 
     bool bPlaced = false;
 
@@ -71,6 +78,8 @@ private:
     QLineEdit* txtValueHistoryValues = nullptr;
     QLabel* lblValueHistoryDays = nullptr;
     QLineEdit* txtValueHistoryDays = nullptr;
+    QPushButton* cmdClearBrowserData = nullptr;
+    QLabel* lblBrowserData = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdApply = nullptr;

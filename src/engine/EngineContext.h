@@ -10,6 +10,7 @@
 
 class AlertWindowFactory;
 class PagePrefetcher;
+class PageRenderer;
 class QNetworkAccessManager;
 class QuestionsFormFactory;
 
@@ -33,4 +34,7 @@ struct EngineContext {
     // During an update pass: the pages fetched ahead, which the cycles take
     // theirs from. Without it each cycle fetches its own page.
     PagePrefetcher* pPrefetch = nullptr;
+    // Renders the pages of plugins that run their page's scripts; without
+    // one, such pages fail.
+    PageRenderer* pRenderer = nullptr;
 };

@@ -8,9 +8,9 @@
 // takes each when its plugin's turn comes.
 
 #include "HttpBasics.h"
+#include "PageTransfer.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -44,7 +44,7 @@ private:
     qint64 lHeld = 0;
 };
 
-class HttpTransfer : public QObject {
+class HttpTransfer : public PageTransfer {
     Q_OBJECT
 
 public:
@@ -63,23 +63,19 @@ public:
     // its deadline counts from then: time spent waiting for a place is not
     // the site's. Not a web address: finished as failed before Start
     // returns, without the signal.
-    void Start(bool bUrgent);
+    void Start(bool bUrgent) override;
     // Somebody waits for this one now: ahead of the rest in the queue.
     void MakeUrgent();
     bool IsStarted() const { return bStarted; }
-    bool IsFinished() const { return bFinished; }
+    bool IsFinished() const override { return bFinished; }
     // Lets events run until the transfer has ended (urgent from now on). If
     // the wait cannot run to the end (the program is quitting), the transfer
     // is aborted and fails with whatever came.
-    void Wait();
+    void Wait() override;
     // Ends a transfer nobody waits for any more; no result, no signal.
     void Cancel();
     // Valid once finished; its bytes no longer count against the budget.
-    HttpBytesResult TakeResult();
-
-signals:
-    // Emitted once, when the result is there; never from within Start.
-    void finished();
+    HttpBytesResult TakeResult() override;
 
 private:
     void Send(quint64 iTicket);

@@ -1,7 +1,7 @@
 #include "PagePrefetcher.h"
 
 #include "DebugLog.h"
-#include "HttpTransfer.h"
+#include "PageTransfer.h"
 #include "modConfiguration.h"
 
 #include <algorithm>
@@ -19,15 +19,15 @@ int Window()
 
 } // namespace
 
-PagePrefetcher::PagePrefetcher(QNetworkAccessManager& oTransfer, qint64 lMaxBytesAhead)
-    : oTransfer(oTransfer), oBudget(lMaxBytesAhead)
+PagePrefetcher::PagePrefetcher(QNetworkAccessManager& oTransfer, PageRenderer* pRenderer, qint64 lMaxBytesAhead)
+    : oTransfer(oTransfer), pRenderer(pRenderer), oBudget(lMaxBytesAhead)
 {}
 
 PagePrefetcher::~PagePrefetcher() = default;
 
-void PagePrefetcher::Add(const void* pOwner, const QString& sURL, const QString& sPostData)
+void PagePrefetcher::Add(const void* pOwner, const PageRequest& oRequest)
 {
-    if (!cEntries.try_emplace(pOwner, Entry{sURL, sPostData, nullptr, false}).second)
+    if (!cEntries.try_emplace(pOwner, Entry{oRequest, nullptr, false}).second)
         return;
     cOrder.push_back(pOwner);
     if (bStarted)
@@ -48,8 +48,7 @@ void PagePrefetcher::StartMore()
         if (it == cEntries.end() || it->second.oDownload)
             continue;
         Entry& oEntry = it->second;
-        oEntry.oDownload = std::make_unique<HttpTransfer>(oTransfer, oEntry.sURL, oEntry.sPostData.toUtf8());
-        oEntry.oDownload->SetBudget(&oBudget);
+        oEntry.oDownload = MakePageTransfer(oTransfer, pRenderer, oEntry.oRequest, &oBudget);
         ++iAhead;
         oEntry.oDownload->Start(false);
     }
@@ -63,18 +62,18 @@ void PagePrefetcher::Remove(std::map<const void*, Entry>::iterator it)
     cEntries.erase(it);
 }
 
-HttpResult PagePrefetcher::Take(const void* pOwner, const QString& sURL, const QString& sPostData)
+HttpResult PagePrefetcher::Take(const void* pOwner, const PageRequest& oRequest)
 {
     const auto it = cEntries.find(pOwner);
     if (it != cEntries.end()) {
-        if (it->second.sURL == sURL && it->second.sPostData == sPostData) {
+        if (it->second.oRequest == oRequest) {
             // Out of the list before the wait: the events that run meanwhile
             // may add, drop and take others.
-            std::unique_ptr<HttpTransfer> oDownload = std::move(it->second.oDownload);
+            std::unique_ptr<PageTransfer> oDownload = std::move(it->second.oDownload);
             const bool bCounted = oDownload != nullptr;
             cEntries.erase(it);
             if (!oDownload) {
-                oDownload = std::make_unique<HttpTransfer>(oTransfer, sURL, sPostData.toUtf8());
+                oDownload = MakePageTransfer(oTransfer, pRenderer, oRequest);
                 oDownload->Start(true);
             }
             oDownload->Wait();
@@ -89,7 +88,7 @@ HttpResult PagePrefetcher::Take(const void* pOwner, const QString& sURL, const Q
         Remove(it);
         StartMore();
     }
-    return FetchPage(oTransfer, sURL, sPostData);
+    return FetchRequestedPage(oTransfer, pRenderer, oRequest);
 }
 
 void PagePrefetcher::Drop(const void* pOwner)

@@ -16,6 +16,7 @@
 // many megabytes do not pile up while they wait for their turn.
 
 #include "HttpTransfer.h"
+#include "PageRequest.h"
 #include "modHttp.h"
 
 #include <QString>
@@ -23,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+class PageRenderer;
+class PageTransfer;
 class QNetworkAccessManager;
 
 class PagePrefetcher {
@@ -31,7 +34,9 @@ public:
     // download that finds the room taken waits, reading no further).
     static constexpr qint64 kMaxBytesAhead = 256 * 1024 * 1024;
 
-    explicit PagePrefetcher(QNetworkAccessManager& oTransfer, qint64 lMaxBytesAhead = kMaxBytesAhead);
+    // Pages to be rendered go to pRenderer (and fail without one).
+    explicit PagePrefetcher(QNetworkAccessManager& oTransfer, PageRenderer* pRenderer = nullptr,
+                            qint64 lMaxBytesAhead = kMaxBytesAhead);
     // Whatever nobody took is cancelled.
     ~PagePrefetcher();
     PagePrefetcher(const PagePrefetcher&) = delete;
@@ -40,14 +45,14 @@ public:
     // The request the owner's next cycle will make, in the order of the
     // pass; the download starts as soon as there is room ahead. The owner is
     // only a key here, never used.
-    void Add(const void* pOwner, const QString& sURL, const QString& sPostData);
+    void Add(const void* pOwner, const PageRequest& oRequest);
     // Starts the first downloads. Add them all before: each one added after
     // waits for room like the rest.
     void Start();
     // The page of the request the owner makes now: the one fetched ahead when
     // it was made for exactly this request, else a fresh download. Lets
     // events run while it waits, like FetchPage.
-    HttpResult Take(const void* pOwner, const QString& sURL, const QString& sPostData);
+    HttpResult Take(const void* pOwner, const PageRequest& oRequest);
     // The owner's turn has passed without taking its page: it is thrown away.
     void Drop(const void* pOwner);
 
@@ -58,9 +63,8 @@ public:
 
 private:
     struct Entry {
-        QString sURL;
-        QString sPostData;
-        std::unique_ptr<HttpTransfer> oDownload; // null until started
+        PageRequest oRequest;
+        std::unique_ptr<PageTransfer> oDownload; // null until started
         bool bDone = false;                      // taken or dropped
     };
 
@@ -68,6 +72,7 @@ private:
     void Remove(std::map<const void*, Entry>::iterator it);
 
     QNetworkAccessManager& oTransfer;
+    PageRenderer* pRenderer;
     BodyBudget oBudget;
     std::map<const void*, Entry> cEntries;
     std::vector<const void*> cOrder; // pass order; entries before iNext have started

@@ -107,6 +107,11 @@ QString clsPlugin::GetURL() const
     return GetXMLValue(oDocument, PluginPaths::kUrl, QStringLiteral("address"));
 }
 
+bool clsPlugin::RendersPage() const
+{
+    return GetXMLBoolean(oDocument, PluginPaths::kUrl, QStringLiteral("render"));
+}
+
 QString clsPlugin::GetCopyName() const
 {
     return GetXMLValue(oDocument, PluginPaths::kCopyName);
@@ -468,12 +473,12 @@ std::optional<PageRequest> clsPlugin::RequestOfNextCycle(bool bForcedUpdate) con
             if (oInputForm)
                 return std::nullopt;
             ComposedRequest oRequest = ComposeRequest();
-            return PageRequest{std::move(oRequest.sRequestURL), std::move(oRequest.sPostData)};
+            return PageRequest{std::move(oRequest.sRequestURL), std::move(oRequest.sPostData), RendersPage()};
         }
     }
     if (sRequestURL.isEmpty())
         return std::nullopt;
-    return PageRequest{sRequestURL, sPostData};
+    return PageRequest{sRequestURL, sPostData, RendersPage()};
 }
 
 void clsPlugin::Edit()

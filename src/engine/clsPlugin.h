@@ -7,6 +7,7 @@
 
 #include "CycleOutcome.h"
 #include "EngineContext.h"
+#include "PageRequest.h"
 #include "QuestionsForm.h"
 #include "clsPluginQuestion.h"
 #include "modXMLUtilities.h"
@@ -18,13 +19,6 @@
 #include <optional>
 
 class AlertWindow;
-
-// A page request as a cycle makes it: the composed address and the POST
-// body (empty for a GET).
-struct PageRequest {
-    QString sURL;
-    QString sPostData;
-};
 
 // What one item read in a cycle, as the engine read it (before it is
 // formatted for display), and whether the item alerted: for the value history.
@@ -82,6 +76,9 @@ public:
     QString GetTitle() const { return sPluginTitle; }
     QString GetFilename() const { return sPluginFilename; }
     QString GetURL() const;
+    // The page is read once a browser engine has run its scripts (the url
+    // element's "render" attribute), not as downloaded.
+    bool RendersPage() const;
     QString GetCopyName() const;
     void RenameCopy(const QString& sNewCopyName);
     void SetSticky(bool bNewSticky);

@@ -215,10 +215,12 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
     bApplyInterval = true;
 
     // The page fetched ahead by the pass, when it was fetched for this very
-    // request; otherwise it is fetched now.
+    // request; otherwise it is fetched now. A page that builds itself with
+    // scripts is rendered first, and then goes the same way as a download.
+    const PageRequest oRequest{p.sRequestURL, p.sPostData, p.RendersPage()};
     const HttpResult oResult = p.oContext.pPrefetch
-                                   ? p.oContext.pPrefetch->Take(&p, p.sRequestURL, p.sPostData)
-                                   : FetchPage(p.oContext.oTransfer, p.sRequestURL, p.sPostData);
+                                   ? p.oContext.pPrefetch->Take(&p, oRequest)
+                                   : FetchRequestedPage(p.oContext.oTransfer, p.oContext.pRenderer, oRequest);
     // Values are remembered in CDATA sections of an XML file, so what neither
     // can hold goes now, and the value compared is the value stored.
     const QString sPage = RemoveNonXMLCharacters(RemoveCDATAMarkers(oResult.sPageText));

@@ -103,14 +103,14 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
     // once within the limits; each cycle below still runs in its turn and
     // takes its own page then.
     EngineContext& oContext = oLibrary.Context();
-    PagePrefetcher oPrefetch(oContext.oTransfer);
+    PagePrefetcher oPrefetch(oContext.oTransfer, oContext.pRenderer);
     for (const std::unique_ptr<clsPlugin>& oPlugin : oLibrary.ActivePlugins) {
         if (iPluginID != 0 && iPluginID != oPlugin->iPluginID)
             continue;
         if (!oPlugin->IsVersionCompatible() || oPlugin->IsExpired())
             continue;
         if (const std::optional<PageRequest> oRequest = oPlugin->RequestOfNextCycle(bForcedUpdate))
-            oPrefetch.Add(oPlugin.get(), oRequest->sURL, oRequest->sPostData);
+            oPrefetch.Add(oPlugin.get(), *oRequest);
     }
     oPrefetch.Start();
     oContext.pPrefetch = &oPrefetch;

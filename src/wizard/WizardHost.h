@@ -2,15 +2,19 @@
 
 #include <QString>
 
+class PageRenderer;
 class PopupPlacement;
 
 // What the wizard needs of the program: the plugin library takes a new file
 // when it saves a plugin, and its activation dialog may open for it; the
-// preview's popup stacks with the program's.
+// preview's popup stacks with the program's; the program's renderer reads
+// the pages of plugins that run their scripts.
 class WizardHost {
 public:
     virtual ~WizardHost() = default;
     virtual PopupPlacement& Popups() = 0;
+    // None: such pages fail to download in the wizard.
+    virtual PageRenderer* Renderer() const { return nullptr; }
     // True when the file was loaded and listed.
     virtual bool LoadPlugin(const QString& sFilename, bool bActive) = 0;
     // Opens the activation dialog; it outlives the wizard, which closes

@@ -21,6 +21,7 @@ const QString kQuestion = QStringLiteral("description");
 const QString kOccurrence = QStringLiteral("occurrence");
 const QString kIncluded = QStringLiteral("included");
 const QString kDisplay = QStringLiteral("display");
+const QString kRender = QStringLiteral("render");
 
 // A number of the document as a 32-bit field: halves to the even
 // neighbour, out-of-range values held at the ends of the range.
@@ -42,6 +43,10 @@ QString UrlLines(const WizardPlugin& oPlugin)
     if (pOptions)
         sXML += Attribute(kAsk, WizardBoolean(pOptions->bMiscellaneousAskUserURL)) +
                 Attribute(kQuestion, EscapeXMLText(pOptions->sMiscellaneousAskUserURLQuestion));
+    // Only when ticked: every other plugin keeps its bytes, and readers that
+    // do not know the attribute pass it by.
+    if (pOptions && pOptions->bRenderPage)
+        sXML += Attribute(kRender, WizardBoolean(true));
     sXML += QLatin1String(">\r\n");
     if (pOptions && pOptions->bAuthenticationEnabled) {
         sXML += u"           <username" +
@@ -203,6 +208,7 @@ bool ReadWizardPlugin(const XmlDocument& oDocument, WizardPlugin& oPlugin, qint3
     auto oOptions = std::make_shared<clsWizardURLOptions>();
     oOptions->bMiscellaneousAskUserURL = GetXMLBoolean(oDocument, kUrl, kAsk);
     oOptions->sMiscellaneousAskUserURLQuestion = GetXMLValue(oDocument, kUrl, kQuestion);
+    oOptions->bRenderPage = GetXMLBoolean(oDocument, kUrl, kRender);
     oOptions->bAuthenticationAskUsername = GetXMLBoolean(oDocument, kUsername, kAsk);
     oOptions->sAuthenticationAskUsernameQuestion = GetXMLValue(oDocument, kUsername, kQuestion);
     oOptions->sAuthenticationDefaultUsername = GetXMLValue(oDocument, kUsername);

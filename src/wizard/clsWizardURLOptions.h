@@ -30,4 +30,7 @@ public:
     qint32 lMiscellaneousFinalUpdate = 0; // seconds since 1970 UTC
     bool bMiscellaneousAskUserURL = false;
     QString sMiscellaneousAskUserURLQuestion;
+    // The page builds its content with scripts: it is read after a browser
+    // engine has run them.
+    bool bRenderPage = false;
 };

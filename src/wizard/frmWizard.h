@@ -7,6 +7,7 @@
 // (Preview) and on Finish saves it into the library. There is one wizard at
 // a time (Open).
 
+#include "WizardHost.h"
 #include "WizardPlugin.h"
 
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <memory>
 
 class LinkLabel;
+class PageRenderer;
 class MnemonicLabel;
 class QButtonGroup;
 class QCheckBox;
@@ -55,6 +57,8 @@ public:
     QNetworkAccessManager& Inet1() { return oInet1; }
     // Where the program's popups go, the preview's among them.
     PopupPlacement& Popups();
+    // The program's renderer, for plugins that run their page's scripts.
+    PageRenderer* Renderer() const { return oHost.Renderer(); }
     // The plugin as the boxes, check boxes and records hold it now.
     WizardPlugin CurrentPlugin() const;
 

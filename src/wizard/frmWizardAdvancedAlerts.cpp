@@ -4,7 +4,9 @@
 #include "MarkerSearch.h"
 #include "PageTextBox.h"
 #include "ScreenTwips.h"
+#include "ScriptPageHint.h"
 #include "WizardLabels.h"
+#include "WizardRendering.h"
 #include "clsPluginPreview.h"
 #include "frmFind.h"
 #include "frmWizard.h"
@@ -158,18 +160,31 @@ void frmWizardAdvancedAlerts::DownloadDocument_2(const QString& sURL, const QStr
     // The download lets other events run for up to half a minute: the user
     // may close the editor or the wizard meanwhile.
     if (pWizard)
-        oResult = FetchPage(pWizard->Inet1(), sURL, sPOST);
+        oResult = FetchWizardPage(*pWizard, sURL, sPOST);
     if (!pSelf)
         return;
     // A failed download leaves whatever text arrived; the user may go on,
     // or come back to step 1 to try again.
     txtPage->SetText(oResult.sPageText);
+    fraScriptHint->setHidden(!pOwner || RendersPage(*pOwner) || !LooksScriptBuilt(oResult.sPageText));
+    LayoutWindow();
     SetBusy(false);
     if (iCurrentStep == 1) {
         txtPage->setFocus(Qt::OtherFocusReason);
         if (bEditMode)
             RestoreStep(1);
     }
+}
+
+void frmWizardAdvancedAlerts::RunPageScripts()
+{
+    if (!pOwner || bDownloading)
+        return;
+    TickRenderPage(*pOwner);
+    fraScriptHint->hide();
+    txtPage->SetText({});
+    LayoutWindow();
+    ShowItemStep(1);
 }
 
 void frmWizardAdvancedAlerts::DownloadDocument_Cancel()

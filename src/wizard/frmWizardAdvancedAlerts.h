@@ -26,6 +26,7 @@
 #include <memory>
 
 class PageTextBox;
+class ScriptPageHint;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -102,6 +103,8 @@ private:
     void ApplySizeLimits();
 
     void StartDownload();
+    // The hint's button: the page is downloaded again, its scripts run.
+    void RunPageScripts();
     void SetBusy(bool bBusy);
     void UpdateDefaultButton();
     void Back();
@@ -143,6 +146,7 @@ private:
     QPushButton* cmdNext = nullptr;
 
     PageTextBox* txtPage = nullptr;
+    ScriptPageHint* fraScriptHint = nullptr;
     PageTextBox* txtBefore = nullptr;
     PageTextBox* txtAfter = nullptr;
     QLabel* lblBeforeNote = nullptr;

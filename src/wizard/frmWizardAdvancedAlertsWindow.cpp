@@ -5,6 +5,7 @@
 #include "ItemLimitsEditor.h"
 #include "PageTextBox.h"
 #include "ScreenTwips.h"
+#include "ScriptPageHint.h"
 #include "WizardLabels.h"
 #include "frmWizardAdvancedAlerts.h"
 #include "modXPTheme.h"
@@ -139,6 +140,10 @@ void frmWizardAdvancedAlerts::BuildPageStep(int iStep)
     if (iStep == 1) {
         pBox->setObjectName(QStringLiteral("txtPage"));
         txtPage = pBox;
+        fraScriptHint = new ScriptPageHint(pPanel);
+        fraScriptHint->hide();
+        connect(fraScriptHint, &ScriptPageHint::runScriptsRequested, this,
+                &frmWizardAdvancedAlerts::RunPageScripts);
         NewExample(pPanel, iStep, QStringLiteral("1"));
     } else if (iStep == 2) {
         pBox->setObjectName(QStringLiteral("txtBefore"));
@@ -334,7 +339,10 @@ void frmWizardAdvancedAlerts::LayoutWindow()
     for (QFrame* pExample : std::as_const(cExamples))
         pExample->setGeometry(0, lExampleTop, lPanelWidth, lExampleHeight);
     const int lGap = TwipsToPixelsY(kGap);
-    txtPage->setGeometry(0, 0, lPanelWidth, lExampleTop - lGap);
+    // The note on a page its scripts build, when there is one, above the page.
+    const int lHintBottom = fraScriptHint->isHidden() ? 0 : fraScriptHint->HeightFor(lPanelWidth) + lGap;
+    fraScriptHint->setGeometry(0, 0, lPanelWidth, std::max(0, lHintBottom - lGap));
+    txtPage->setGeometry(0, lHintBottom, lPanelWidth, lExampleTop - lGap - lHintBottom);
     const int lNoteHeight = TwipsToPixelsY(kNoteHeight);
     const int lBoxHeight = lExampleTop - lNoteHeight - 2 * lGap;
     txtBefore->setGeometry(0, 0, lPanelWidth, lBoxHeight);

@@ -3,6 +3,7 @@
 #include "OpenWindows.h"
 #include "ScreenTwips.h"
 #include "WizardLabels.h"
+#include "WizardRendering.h"
 #include "WizardURLTest.h"
 #include "clsPluginPreview.h"
 #include "frmCalendar.h"
@@ -230,6 +231,13 @@ void frmWizardAdvancedURL::BuildMiscellaneous(QWidget* pSection)
         NewLabel(pSection, "lblURLQuestion", QStringLiteral("URL question:"), 240, 2040, kCaptionWidth);
     txtURLQuestion = NewWizardBox(pSection, "txtURLQuestion", lBoxLeft, 2010, lBoxWidth);
 
+    // The caption on two lines: the dialog is not wide enough for one.
+    chkRender = NewWizardCheck(pSection, "chkRender",
+                               QStringLiteral("Run the page's scripts before reading it\n"
+                                              "(for pages that build their content in the browser)"),
+                               0, 2520, kSectionWidth);
+    chkRender->resize(chkRender->width(), chkRender->sizeHint().height());
+
     // Each box enables its own controls; ticked by the user, it hands the
     // focus on to them.
     connect(chkAlertTimeout, &QCheckBox::toggled, this, [this](bool bTicked) {
@@ -275,6 +283,7 @@ void frmWizardAdvancedURL::Display(std::shared_ptr<clsWizardURLOptions> oURLOpti
     chkAlertTimeout->setChecked(oOptions->bMiscellaneousAlertTimeout);
     chkAskURL->setChecked(oOptions->bMiscellaneousAskUserURL);
     chkFinalUpdate->setChecked(oOptions->bMiscellaneousFinalUpdate);
+    chkRender->setChecked(oOptions->bRenderPage);
     // The record's own collection: parameter changes reach it at once.
     cParameters = oOptions->cHTTPParameters;
     cboParameters->clear();
@@ -313,6 +322,7 @@ void frmWizardAdvancedURL::SaveOptions()
     oRecord.bMiscellaneousAlertTimeout = chkAlertTimeout->isChecked();
     oRecord.bMiscellaneousAskUserURL = chkAskURL->isChecked();
     oRecord.bMiscellaneousFinalUpdate = chkFinalUpdate->isChecked();
+    oRecord.bRenderPage = chkRender->isChecked();
     oRecord.cHTTPParameters = cParameters;
     oRecord.sAuthenticationAskPasswordQuestion = txtPasswordQuestion->text();
     oRecord.sAuthenticationAskUsernameQuestion = txtUsernameQuestion->text();
@@ -354,8 +364,12 @@ void frmWizardAdvancedURL::TestURL_2(const QString& sURL, const QString& sPOST)
 {
     const QPointer<frmWizardAdvancedURL> pSelf(this);
     cmdTestURL->setEnabled(false);
-    // Other events run while the request waits: the dialog may close.
-    const std::optional<int> iStatus = FetchStatusCode(oInet, sURL, sPOST);
+    // Other events run while the request waits: the dialog may close. A
+    // page that runs its scripts is asked as it will be read: rendered.
+    frmWizard* pWizard = Owner();
+    const std::optional<int> iStatus = chkRender->isChecked() && pWizard
+                                           ? RenderedStatusCode(pWizard->Renderer(), sURL, sPOST)
+                                           : FetchStatusCode(oInet, sURL, sPOST);
     if (!pSelf)
         return;
     QString sMessage;
@@ -496,6 +510,13 @@ void frmWizardAdvancedURL::ChangeExpiry()
         pNew->Display();
         return pNew;
     });
+}
+
+void frmWizardAdvancedURL::SetRenderPage(bool bRender)
+{
+    chkRender->setChecked(bRender);
+    if (oOptions)
+        oOptions->bRenderPage = bRender;
 }
 
 void frmWizardAdvancedURL::SetTimestamp(qint32 lTimestamp)

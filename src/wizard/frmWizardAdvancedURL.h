@@ -2,11 +2,10 @@
 
 // "URL Advanced Options": authentication (with a test of whether the page
 // asks for it), HTTP parameters, the address opened when an alert is
-// clicked, and the alert on an unreachable site, the expiry and asking for
-// the address. Four sections, one at a time; choosing another section keeps
-// what was set so far in the record, "&Ok" keeps everything, "&Cancel" (or
-// closing it) drops what changed since the last switch. Parameters change
-// the record's own list at once.
+// clicked, and the alert on an unreachable site, the expiry, asking for
+// the address and running the page's scripts before reading it. Four sections, one at a time; choosing
+// another section keeps what was set so far in the record, "&Ok" keeps everything, "&Cancel" (or closing it)
+// drops what changed since the last switch. Parameters change the record's own list at once.
 
 #include "WizardDialog.h"
 #include "WizardHandOffs.h"
@@ -51,6 +50,9 @@ public:
     void SaveOptions();
     // The expiry as shown, in the system's long formats.
     QString ExpiryText() const;
+    // Ticks or unticks "Run the page's scripts..." (the item editor's hint
+    // ticks it), and the record with it.
+    void SetRenderPage(bool bRender);
 
 public slots:
     // "&Ok".
@@ -122,4 +124,5 @@ private:
     QCheckBox* chkAskURL = nullptr;
     QLabel* lblURLQuestion = nullptr;
     QLineEdit* txtURLQuestion = nullptr;
+    QCheckBox* chkRender = nullptr;
 };

@@ -1,6 +1,7 @@
 // The demo as "scripts/run --demo" starts it, without the build: the demo
 // pages and the real program in a demo profile. Within its first minute it
-// shows the share price's popup and asks for the headlines' word; a tray that
+// shows the share price's popup and the train fare that only the page's
+// script fills in, and asks for the headlines' word; a tray that
 // only comes later still gets the icon; ending the demo ends the pages too,
 // and the user's own profile is never touched.
 
@@ -76,6 +77,8 @@ void tst_Demo::firstMinute()
                              60000);
     QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindows(QStringLiteral("Orvane Demo Town News - Headlines")).isEmpty(),
                              20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindows(QStringLiteral("Orvane Demo Trains - Cheapest fare")).isEmpty(),
+                             30000);
     QTest::qWait(1500); // let the popup slide into place
     QProcess::execute(Tool("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                        sShots + QStringLiteral("/demo-first-minute.png")});

@@ -1,14 +1,18 @@
 // The real program under a virtual display with a real tray: it starts in
-// the tray, alerts at its first tick, takes later starts' command lines and
-// saves its settings when it is told to end.
+// the tray, alerts at its first tick (a page its scripts build included,
+// rendered by the helper while the program itself never loads the browser
+// engine), takes later starts' command lines and saves its settings when it
+// is told to end.
 
 #include "DesktopProbe.h"
 #include "EngineFixture.h"
+#include "ProcessProbe.h"
 #include "TestHttpServer.h"
 #include "modConfiguration.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -71,6 +75,10 @@ void tst_EndToEnd::initTestCase()
         return TestHttpServer::Ok("<html><body><p>Price: <b>" + QByteArray::number(100 + iFetches) +
                                   "</b></p></body></html>");
     });
+    // A value only a script puts there.
+    oServer.SetPage("/scripted", "<html><body><div id=\"r\"></div><script>"
+                                 "const b = document.createElement('b'); b.textContent = 'seventeen';"
+                                 "document.getElementById('r').append(b);</script></body></html>");
 }
 
 void tst_EndToEnd::cleanupTestCase()
@@ -93,6 +101,13 @@ void tst_EndToEnd::livesInTheTrayAlertsAndSavesOnExit()
         PluginXml(oServer.Url(QStringLiteral("/price")),
                   ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"), sRules,
                           QStringLiteral("always=\"False\" trimWhitespace=\"True\" ignoreHTML=\"True\""))));
+    const QString sScripted = oServer.Url(QStringLiteral("/scripted"));
+    WritePlugin(
+        modConfiguration::GetActivePluginsFolder() + QStringLiteral("scripted.orv"),
+        PluginXml(sScripted,
+                  ItemXml(QStringLiteral("Count"), QStringLiteral("<b>"), QStringLiteral("</b>"), sRules))
+            .replace(QStringLiteral("<vendor>Acme</vendor>"), QStringLiteral("<vendor>Scripted</vendor>"))
+            .replace(u'"' + sScripted + u'"', u'"' + sScripted + u"\" render=\"True\""));
     const QString sImport = QDir::temp().filePath(QStringLiteral("import.orv"));
     WritePlugin(sImport, PluginXml(oServer.Url(QStringLiteral("/price")), {})
                              .replace(QStringLiteral("<vendor>Acme</vendor>"),
@@ -116,7 +131,17 @@ void tst_EndToEnd::livesInTheTrayAlertsAndSavesOnExit()
     QTest::qWait(1500); // let it slide up into place
     QProcess::execute(Tool("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                        sShots + QStringLiteral("/orvane-first-alert.png")});
-    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(QStringLiteral("AlertsDisplayed")), 1, 10000);
+    // The page built by its script is read rendered, by the helper: the
+    // program itself never loads the browser engine.
+    QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowCount(QStringLiteral("Scripted - Stock price")) > 0, 40000);
+    const QList<qint64> cHelpers = ChildProcessesNamed(oOrvane.processId(), "orvane-render");
+    QCOMPARE(cHelpers.size(), 1);
+    QFile oMaps(QStringLiteral("/proc/%1/maps").arg(oOrvane.processId()));
+    QVERIFY(oMaps.open(QIODevice::ReadOnly));
+    const QByteArray maps = oMaps.readAll();
+    QVERIFY(maps.contains("libQt6Core"));
+    QVERIFY(!maps.contains("WebEngine"));
+    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(QStringLiteral("AlertsDisplayed")), 2, 10000);
 
     // Later starts hand over and end: without arguments the main window
     // opens, with a plugin file its activation dialog.
@@ -169,6 +194,8 @@ void tst_EndToEnd::livesInTheTrayAlertsAndSavesOnExit()
     for (const QString& sName : cSaved)
         QVERIFY2(StoredValue(sName) != -1 || sName == u"WindowX", qPrintable(sName));
     QVERIFY(StoredValue(QStringLiteral("WindowW")) > 0);
+    // The helper ended with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(cHelpers.first())), 10000);
 }
 
 QTEST_MAIN(tst_EndToEnd)

@@ -79,6 +79,11 @@ QList<Expected> Expectations()
          false},
         // The logo is new; the caption, an "always" item, joins that alert.
         {QStringLiteral("picture-of-the-day.orv"), {u"Caption: " + DemoPages::DailyCaption(0)}, true, false},
+        // Only the page's script puts the fare there: read rendered.
+        {QStringLiteral("night-train-fares.orv"),
+         {u"Tonight to the coast: " + DemoPages::Fare(0)},
+         false,
+         false},
     };
 }
 

@@ -5,6 +5,7 @@
 // on an example against the demo pages, and the program showing its logo
 // from share/ in a real window.
 
+#include "DemoPages.h"
 #include "DemoPagesProcess.h"
 #include "DesktopProbe.h"
 #include "modXMLUtilities.h"
@@ -123,6 +124,7 @@ void tst_Install::everyFileInItsPlace()
         QStringLiteral("bin/orvane"),
         QStringLiteral("bin/orvane-check"),
         QStringLiteral("libexec/orvane/orvane-demo-server"),
+        QStringLiteral("libexec/orvane/orvane-render"),
         QStringLiteral("share/orvane/logo-orvane.gif"),
         QStringLiteral("share/orvane/examples/README.md"),
         QStringLiteral("share/applications/orvane.desktop"),
@@ -291,6 +293,14 @@ void tst_Install::installedCheckRunsAnExample()
     QCOMPARE(cLines.value(0), QStringLiteral("Orvane Demo Exchange - Share price"));
     QVERIFY2(cLines.value(1).startsWith(QStringLiteral("ORV Holdings: 1")), qPrintable(oRun.sOut));
     QCOMPARE(cLines.value(2), oPages.Address() + QStringLiteral("/stocks"));
+
+    // A page its script fills in: the installed check finds the installed helper.
+    const QString sFares = dir.filePath(QStringLiteral("night-train-fares.orv"));
+    QVERIFY(
+        oPages.CopyExample(Installed(QStringLiteral("share/orvane/examples/night-train-fares.orv")), sFares));
+    const CheckRun oRendered = RunProgram(Installed(QStringLiteral("bin/orvane-check")), {sFares});
+    QVERIFY2(oRendered.iExit == 1, qPrintable(oRendered.sOut + oRendered.sErr));
+    QCOMPARE(oRendered.sOut.split(u'\n').value(1), u"Tonight to the coast: " + DemoPages::Fare(0));
 }
 
 void tst_Install::installedProgramShowsItsLogo()

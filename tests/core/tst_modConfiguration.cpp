@@ -45,6 +45,9 @@ const Values kCustom = {
     {QStringLiteral("HealthMinutes"), 120},
     {QStringLiteral("ValueHistoryValues"), 500},
     {QStringLiteral("ValueHistoryDays"), 30},
+    {QStringLiteral("RenderSettleMilliseconds"), 800},
+    {QStringLiteral("RenderLimitSeconds"), 20},
+    {QStringLiteral("RenderMemoryMegabytes"), 2048},
 };
 
 const Values kDefaults = {
@@ -68,6 +71,9 @@ const Values kDefaults = {
     {QStringLiteral("HealthMinutes"), 60},
     {QStringLiteral("ValueHistoryValues"), 10000},
     {QStringLiteral("ValueHistoryDays"), 400},
+    {QStringLiteral("RenderSettleMilliseconds"), 500},
+    {QStringLiteral("RenderLimitSeconds"), 10},
+    {QStringLiteral("RenderMemoryMegabytes"), 1024},
 };
 
 // What the parts of the running program take from the settings each time
@@ -165,6 +171,8 @@ private slots:
     void healthSettings();
     void valueHistorySettings_data();
     void valueHistorySettings();
+    void renderSettings_data();
+    void renderSettings();
     void statusSave_data();
     void statusSave();
     void statusAndBranchesSurviveALoadAndASave();
@@ -242,6 +250,9 @@ Values tst_modConfiguration::Effective() const
         {QStringLiteral("HealthMinutes"), s.HealthMinutes},
         {QStringLiteral("ValueHistoryValues"), s.ValueHistoryValues},
         {QStringLiteral("ValueHistoryDays"), s.ValueHistoryDays},
+        {QStringLiteral("RenderSettleMilliseconds"), s.RenderSettleMilliseconds},
+        {QStringLiteral("RenderLimitSeconds"), s.RenderLimitSeconds},
+        {QStringLiteral("RenderMemoryMegabytes"), s.RenderMemoryMegabytes},
     };
 }
 
@@ -478,6 +489,45 @@ void tst_modConfiguration::valueHistorySettings()
     QVERIFY(m_messages.isEmpty());
 }
 
+// The rendering settings came later again: the same, as a group of their own.
+void tst_modConfiguration::renderSettings_data()
+{
+    QTest::addColumn<QVariant>("limit"); // invalid: missing
+    QTest::addColumn<qint32>("memory");
+    QTest::addColumn<QList<qint32>>("expected"); // settle, limit, memory
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("stored") << QVariant(20) << 2048 << QList<qint32>{800, 20, 2048} << true;
+    QTest::newRow("limit missing") << QVariant() << 2048 << QList<qint32>{500, 10, 1024} << false;
+    QTest::newRow("beyond the ranges") << QVariant(3600) << 1 << QList<qint32>{800, 30, 256} << true;
+}
+
+void tst_modConfiguration::renderSettings()
+{
+    QFETCH(QVariant, limit);
+    QFETCH(qint32, memory);
+    QFETCH(QList<qint32>, expected);
+    QFETCH(bool, stored);
+
+    QMap<QString, QVariant> seed;
+    for (auto it = kCustom.cbegin(); it != kCustom.cend(); ++it)
+        seed.insert(it.key(), *it);
+    seed[QStringLiteral("RenderLimitSeconds")] = limit;
+    seed[QStringLiteral("RenderMemoryMegabytes")] = memory;
+    Seed(seed);
+
+    LoadConfiguration();
+    Values expectedValues = kCustom;
+    expectedValues[QStringLiteral("RenderSettleMilliseconds")] = expected.at(0);
+    expectedValues[QStringLiteral("RenderLimitSeconds")] = expected.at(1);
+    expectedValues[QStringLiteral("RenderMemoryMegabytes")] = expected.at(2);
+    QCOMPARE(Effective(), expectedValues);
+    // A group that was incomplete is stored whole again, the rest untouched.
+    QCOMPARE(ReadConfigValue(QStringLiteral("RenderLimitSeconds")), stored ? limit.toInt() : 10);
+    QCOMPARE(ReadConfigValue(QStringLiteral("HealthMinutes")), 120);
+    QVERIFY(m_messages.isEmpty());
+}
+
 void tst_modConfiguration::statusSave_data()
 {
     QTest::addColumn<qint32>("storedBefore");
@@ -509,7 +559,7 @@ void tst_modConfiguration::statusSave()
 
     const QMap<QString, QString> stored = StoredText();
     QCOMPARE(stored.value(QStringLiteral("Status")), storedAfter);
-    QCOMPARE(stored.size(), 20);
+    QCOMPARE(stored.size(), kCustom.size());
 }
 
 void tst_modConfiguration::statusAndBranchesSurviveALoadAndASave()
@@ -622,7 +672,7 @@ void tst_modConfiguration::failedWritesShowMessage()
     for (const char* pName : {"WindowX", "WindowY", "WindowW", "WindowH"})
         expected[QString::fromLatin1(pName)] = -1;
     QCOMPARE(Effective(), expected);
-    QCOMPARE(m_messages, QStringList(20, sFailed));
+    QCOMPARE(m_messages, QStringList(23, sFailed));
 
     // Once the store works again, nothing of the failed writes turns up.
     QDir(ConfPath()).removeRecursively();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -130,6 +131,7 @@ private slots:
     void oneDialogAtATime();
     void autostartEntryWrittenAndRemoved();
     void failedSaveIsReportedAndStillInEffect();
+    void clearBrowserDataAsksTheProgramAtOnce();
     void captionsFitAndWindowIsCentred();
     void screenshot();
 
@@ -612,19 +614,34 @@ void tst_frmOptions::failedSaveIsReportedAndStillInEffect()
     Click(Check(pDialog, "chkStartWhenWindowsStarts"));
     Click(Button(pDialog, "cmdApply"));
 
-    // Once for each of the twenty values, saying why, and once for the autostart entry.
+    // Once for each of the twenty-three values, saying why, and once for the autostart entry.
     const QString sBlocked =
         kSaveFailed + u'\n' + ConfPath() + QStringLiteral("\nIt is a folder, not a file.");
-    QCOMPARE(m_messages, QStringList(20, sBlocked) << kSaveFailed);
+    QCOMPARE(m_messages, QStringList(23, sBlocked) << kSaveFailed);
     QCOMPARE(Current().OrvaneStyle, int(kStyleSticky));
     QVERIFY(m_applied->applied.contains(QStringLiteral("style 1")));
     QVERIFY(!Button(pDialog, "cmdApply")->isEnabled());
 }
 
+void tst_frmOptions::clearBrowserDataAsksTheProgramAtOnce()
+{
+    const QPointer<frmOptions> pDialog = Open();
+    QSignalSpy oAsked(pDialog.data(), &frmOptions::clearBrowserDataRequested);
+    QPushButton* pClear = Button(pDialog, "cmdClearBrowserData");
+    QTest::mouseClick(pClear, Qt::LeftButton);
+    QCOMPARE(oAsked.count(), 1);
+    // No second request while the first is under way.
+    QVERIFY(!pClear->isEnabled());
+    pDialog->BrowserDataCleared(true);
+    QVERIFY(pClear->isEnabled());
+    QCOMPARE(pDialog->findChild<QLabel*>(QStringLiteral("lblBrowserData"))->text(),
+             QStringLiteral("The browser data was cleared."));
+}
+
 void tst_frmOptions::captionsFitAndWindowIsCentred()
 {
     const QPointer<frmOptions> pDialog = Open();
-    QCOMPARE(pDialog->size(), QSize(TwipsToPixelsX(6420), TwipsToPixelsY(7620)));
+    QCOMPARE(pDialog->size(), QSize(TwipsToPixelsX(6420), TwipsToPixelsY(8100)));
     QCOMPARE(pDialog->minimumSize(), pDialog->maximumSize());
 
     // No caption is cut off by the width its control was given.

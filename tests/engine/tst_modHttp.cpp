@@ -490,7 +490,7 @@ void tst_modHttp::pagesFetchedAheadHoldBoundedBytes()
         return TestHttpServer::Ok(body);
     });
     std::vector<int> cOwners(kPages);
-    PagePrefetcher oPrefetch(oTransfer, kBudget);
+    PagePrefetcher oPrefetch(oTransfer, nullptr, kBudget);
     for (int i = 0; i < kPages; ++i)
         oPrefetch.Add(&cOwners[size_t(i)], oServer.Url(QStringLiteral("/ahead?%1").arg(i)), QString());
     oPrefetch.Start();

@@ -6,6 +6,8 @@
 #include "EngineContext.h"
 #include "HistoryStore.h"
 #include "PagePrefetcher.h"
+#include "PageRenderer.h"
+#include "ProgramData.h"
 #include "QuestionsForm.h"
 #include "SaveNotices.h"
 #include "clsPlugin.h"
@@ -384,6 +386,9 @@ int main(int argc, char* argv[])
             "cannot be stored it says so, and the check counts as failed.\n"
             "Logos are cached in %1\n"
             "\n"
+            "Plugins that run their page's scripts (render=\"True\") are read as the program\n"
+            "reads them: rendered by its helper orvane-render, in the program's browser profile.\n"
+            "\n"
             "The pages are fetched side by side, as the program fetches them: at most %2 at a\n"
             "time to one site and %3 in all (the program's MaxRequestsPerSite and MaxRequests\n"
             "settings); each file is still checked and printed in the order given.\n"
@@ -447,12 +452,22 @@ int main(int argc, char* argv[])
     modConfiguration::Current().RememberPreviousValue = SavedRememberPreviousValue();
     // A value that could not be stored is reported with its file below.
     SaveNotices::SetPresenter([](const QString&) {});
+    const modConfiguration::RenderSettings oRender = modConfiguration::ReadRenderSettings();
+    modConfiguration::Current().RenderSettleMilliseconds = oRender.iSettleMilliseconds;
+    modConfiguration::Current().RenderLimitSeconds = oRender.iLimitSeconds;
+    modConfiguration::Current().RenderMemoryMegabytes = oRender.iMemoryMegabytes;
     const int iUpdateStyle = SavedUpdateStyle();
     QNetworkAccessManager oTransfer;
     AlertRecordFactory oAlerts(oTransfer);
     StoredAnswersFactory oForms;
     QuietObserver oObserver;
     EngineContext oContext{oTransfer, oAlerts, oForms, &oObserver};
+    // Plugins that run their page's scripts are rendered as the program
+    // renders them, in the program's own browser profile; the helper starts
+    // only for the first of them.
+    PageRenderer oRenderer(
+        {FindHelperProgram(QStringLiteral("orvane-render")), modConfiguration::GetBrowserProfileFolder()});
+    oContext.pRenderer = &oRenderer;
 
     // The files are loaded some way ahead of their checks, and the pages of
     // those that will fetch are asked for then, side by side. A file named
@@ -462,7 +477,7 @@ int main(int argc, char* argv[])
     const qsizetype iLoadAhead = 2 * qsizetype(iJobs);
     std::vector<LoadedFile> cLoaded(size_t(cFiles.size()));
     QSet<QString> cSeen;
-    PagePrefetcher oPrefetch(oTransfer);
+    PagePrefetcher oPrefetch(oTransfer, &oRenderer);
     oPrefetch.Start();
     oContext.pPrefetch = &oPrefetch;
     qsizetype iNextToLoad = 0;
@@ -478,7 +493,7 @@ int main(int argc, char* argv[])
             if (!oFile.bLoaded)
                 continue;
             if (const std::optional<PageRequest> oRequest = oFile.oPlugin->RequestOfNextCycle(true))
-                oPrefetch.Add(oFile.oPlugin.get(), oRequest->sURL, oRequest->sPostData);
+                oPrefetch.Add(oFile.oPlugin.get(), *oRequest);
         }
     };
 

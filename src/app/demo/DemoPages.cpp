@@ -159,6 +159,12 @@ QString DemoPages::DailyCaption(qint64 lStep)
     return QString::fromUtf8(kDailyCaptions.at(std::size_t(lStep % qint64(kDailyCaptions.size()))));
 }
 
+// Between 29.90 and 89.90, never the same two steps in a row.
+QString DemoPages::Fare(qint64 lStep)
+{
+    return QStringLiteral("%1.90").arg(29 + (lStep * 13) % 61 + (lStep % 2));
+}
+
 QString DemoPages::NextDeparture(qint64 lStep)
 {
     const qint64 lMinutes = 8 * 60 + (lStep * 7) % (14 * 60);
@@ -205,7 +211,9 @@ DemoPages::Reply DemoPages::Answer(const QByteArray& sPath, const QByteArray& sA
                 "<li><a href=\"/departures\">Departures</a>: the page says when to look again "
                 "(departures-interval.orv)</li>\n"
                 "<li><a href=\"/gallery\">Picture of the day</a>: a logo that changes "
-                "(picture-of-the-day.orv)</li>\n</ul>\n"));
+                "(picture-of-the-day.orv)</li>\n"
+                "<li><a href=\"/fares\">Night trains</a>: a page its script fills in "
+                "(night-train-fares.orv)</li>\n</ul>\n"));
         return oReply;
     } else if (sPath == "/stocks") {
         oReply.body =
@@ -249,6 +257,28 @@ DemoPages::Reply DemoPages::Answer(const QByteArray& sPath, const QByteArray& sA
                                           "<span id=\"check-again\">%2</span> seconds.</p>\n")
                                .arg(NextDeparture(lStep))
                                .arg(CheckAgainSeconds(lStep)));
+        return oReply;
+    } else if (sPath == "/fares") {
+        // As many shops send their pages: a frame, and a script that fetches
+        // the fares and builds the page from them. The page as downloaded
+        // holds no fare at all.
+        oReply.body =
+            Html(QStringLiteral("Night trains"),
+                 QStringLiteral("<div id=\"board\"><p class=\"note\">Loading the fares...</p></div>\n"
+                                "<noscript>Please turn on JavaScript to see the fares.</noscript>\n"
+                                "<script>\n"
+                                "fetch('/fares/data.json').then(r => r.json()).then(d => {\n"
+                                "  const p = document.createElement('p');\n"
+                                "  const b = document.createElement('b');\n"
+                                "  b.id = 'fare'; b.textContent = d.fare;\n"
+                                "  p.append('Cheapest fare to the coast tonight: ', b, ' EUR');\n"
+                                "  document.getElementById('board').replaceChildren(p);\n"
+                                "});\n"
+                                "</script>\n"));
+        return oReply;
+    } else if (sPath == "/fares/data.json") {
+        oReply.contentType = QByteArrayLiteral("application/json");
+        oReply.body = QStringLiteral("{\"fare\": \"%1\"}\n").arg(Fare(lStep)).toUtf8();
         return oReply;
     } else if (sPath == "/gallery") {
         oReply.body =

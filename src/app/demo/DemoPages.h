@@ -2,7 +2,8 @@
 
 // The pages of the demo site: a share price, a ticket counter, the local
 // news, a members' page behind a password, a departures board that says when
-// to look again and a picture of the day. Every value is worked out from the
+// to look again, a picture of the day and night train fares that only the
+// page's script fills in. Every value is worked out from the
 // number of change intervals since the site started, so the pages change in
 // steps and the same step always shows the same page.
 
@@ -39,6 +40,7 @@ public:
     static int CheckAgainSeconds(qint64 lStep);
     static QString NextDeparture(qint64 lStep);
     static QString DailyCaption(qint64 lStep);
+    static QString Fare(qint64 lStep);
 
 private:
     QByteArray Html(const QString& sTitle, const QString& sBody) const;
