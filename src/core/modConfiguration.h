@@ -191,9 +191,9 @@ inline constexpr std::array<const SettingDeclaration*, 23> All = {&Status,
                                                                   &HealthMinutes,
                                                                   &ValueHistoryValues,
                                                                   &ValueHistoryDays,
-&RenderSettleMilliseconds,
-&RenderLimitSeconds,
-&RenderMemoryMegabytes};
+                                                                  &RenderSettleMilliseconds,
+                                                                  &RenderLimitSeconds,
+                                                                  &RenderMemoryMegabytes};
 } // namespace Setting
 
 // Tells the parts of the program that the settings in effect changed: once

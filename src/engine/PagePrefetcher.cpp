@@ -19,7 +19,8 @@ int Window()
 
 } // namespace
 
-PagePrefetcher::PagePrefetcher(QNetworkAccessManager& oTransfer, PageRenderer* pRenderer, qint64 lMaxBytesAhead)
+PagePrefetcher::PagePrefetcher(QNetworkAccessManager& oTransfer, PageRenderer* pRenderer,
+                               qint64 lMaxBytesAhead)
     : oTransfer(oTransfer), pRenderer(pRenderer), oBudget(lMaxBytesAhead)
 {}
 

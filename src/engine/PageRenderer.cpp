@@ -29,13 +29,6 @@ constexpr int kEndAtExitMs = 3000;
 static_assert(RenderProtocol::kMaxPageBytes == kMaxBodyBytes,
               "a rendered page has the cap of a downloaded one");
 
-bool IsWebAddress(const QUrl& oUrl)
-{
-    const QString sScheme = oUrl.scheme();
-    return oUrl.isValid() && !oUrl.host().isEmpty() &&
-           (sScheme == QLatin1String("http") || sScheme == QLatin1String("https"));
-}
-
 HttpBytesResult Failed()
 {
     HttpBytesResult oResult;
@@ -227,9 +220,9 @@ void PageRenderer::SendJob(Job oJob)
     oRequest.postData = oJob.postData;
     oRequest.sUserAgent = UserAgent();
     const modConfiguration::Settings& settings = modConfiguration::Current();
-    oRequest.iSettleMs =
-        std::clamp(settings.RenderSettleMilliseconds, modConfiguration::Setting::RenderSettleMilliseconds.lMinimum,
-                   modConfiguration::Setting::RenderSettleMilliseconds.lMaximum);
+    oRequest.iSettleMs = std::clamp(settings.RenderSettleMilliseconds,
+                                    modConfiguration::Setting::RenderSettleMilliseconds.lMinimum,
+                                    modConfiguration::Setting::RenderSettleMilliseconds.lMaximum);
     oRequest.iLimitMs =
         1000 * std::clamp(settings.RenderLimitSeconds, modConfiguration::Setting::RenderLimitSeconds.lMinimum,
                           modConfiguration::Setting::RenderLimitSeconds.lMaximum);

@@ -4,6 +4,7 @@
 #include "MessageBoxDriver.h"
 #include "OrvaneProgram.h"
 #include "PluginLibrary.h"
+#include "ProgramAssembly.h"
 #include "TestHttpServer.h"
 #include "UpdateScheduler.h"
 #include "frmMain.h"
@@ -201,7 +202,7 @@ void tst_OrvaneProgram::fullDiskHoldsNoPass()
     OrvaneProgram oProgram;
     QCOMPARE(oProgram.Start({}), OrvaneProgram::StartResult::Running);
     QVERIFY(QTest::qWaitForWindowExposed(oProgram.MainWindow()));
-    QCOMPARE(oProgram.MainWindow()->Library().ActivePlugins.size(), size_t(iPlugins));
+    QCOMPARE(oProgram.Parts()->Library().ActivePlugins.size(), size_t(iPlugins));
 
     // Folders where the settings and the health file belong: no save of
     // either can work, even for root.
@@ -218,9 +219,11 @@ void tst_OrvaneProgram::fullDiskHoldsNoPass()
         modConfiguration::SaveConfiguration();
     });
 
-    oProgram.MainWindow()->Scheduler().Update(true, 0);
-    QVERIFY(!oProgram.MainWindow()->Scheduler().IsUpdatePassRunning());
-    QCOMPARE(modOrvane::DisplayedPopups() + modOrvane::QueuedPopups(), iPlugins);
+    oProgram.Parts()->Scheduler().Update(true, 0);
+    QVERIFY(!oProgram.Parts()->Scheduler().IsUpdatePassRunning());
+    QCOMPARE(oProgram.Parts()->Alerts().Placement().DisplayedPopups() +
+                 oProgram.Parts()->Alerts().Placement().QueuedPopups(),
+             iPlugins);
     QTRY_COMPARE(NoticeTexts().size(), 2);
     QTest::qWait(300);
     QStringList cTexts = NoticeTexts();
@@ -232,7 +235,7 @@ void tst_OrvaneProgram::fullDiskHoldsNoPass()
              qPrintable(cTexts.at(1)));
 
     // A second pass says nothing new.
-    oProgram.MainWindow()->Scheduler().Update(true, 0);
+    oProgram.Parts()->Scheduler().Update(true, 0);
     QTest::qWait(300);
     QCOMPARE(NoticeTexts().size(), 2);
     oProgram.ExitProgram();
@@ -260,7 +263,7 @@ void tst_OrvaneProgram::startsPastFilesThatAreNotRegular()
     OrvaneProgram oProgram;
     QCOMPARE(oProgram.Start({}), OrvaneProgram::StartResult::Running);
     QVERIFY(QTest::qWaitForWindowExposed(oProgram.MainWindow()));
-    const PluginLibrary& oLibrary = oProgram.MainWindow()->Library();
+    const PluginLibrary& oLibrary = oProgram.Parts()->Library();
     QCOMPARE(oLibrary.SetAside().size(), 1);
     QCOMPARE(oLibrary.SetAside().at(0).sPath, sZero);
     // The settings could not be stored where a FIFO stands; the user hears why.

@@ -492,7 +492,7 @@ void tst_modHttp::pagesFetchedAheadHoldBoundedBytes()
     std::vector<int> cOwners(kPages);
     PagePrefetcher oPrefetch(oTransfer, nullptr, kBudget);
     for (int i = 0; i < kPages; ++i)
-        oPrefetch.Add(&cOwners[size_t(i)], oServer.Url(QStringLiteral("/ahead?%1").arg(i)), QString());
+        oPrefetch.Add(&cOwners[size_t(i)], {oServer.Url(QStringLiteral("/ahead?%1").arg(i)), QString()});
     oPrefetch.Start();
     // A download reads at most one piece of its answer past the budget.
     const qint64 lBound = kBudget + oPrefetch.Ahead() * 1024 * 1024;
@@ -508,7 +508,7 @@ void tst_modHttp::pagesFetchedAheadHoldBoundedBytes()
 
     for (int i = 0; i < kPages; ++i) {
         const HttpResult oPage =
-            oPrefetch.Take(&cOwners[size_t(i)], oServer.Url(QStringLiteral("/ahead?%1").arg(i)), QString());
+            oPrefetch.Take(&cOwners[size_t(i)], {oServer.Url(QStringLiteral("/ahead?%1").arg(i)), QString()});
         QVERIFY(!oPage.bFailed && !oPage.bUnreachable);
         QCOMPARE(oPage.sPageText.size(), kPage);
         QVERIFY(oPage.sPageText.startsWith(QString::number(i) + u'x'));

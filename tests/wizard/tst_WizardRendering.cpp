@@ -8,6 +8,7 @@
 #include "MessageBoxDriver.h"
 #include "PageRenderer.h"
 #include "PageTextBox.h"
+#include "ProgramAssembly.h"
 #include "TestHttpServer.h"
 #include "WidgetShots.h"
 #include "WizardFixture.h"
@@ -79,7 +80,7 @@ void tst_WizardRendering::initTestCase()
 
 void tst_WizardRendering::cleanup()
 {
-    modOrvane::CloseAllAlertWindows();
+    // The program's alert windows went with it.
     CloseEveryWindow();
 }
 
@@ -136,10 +137,10 @@ void tst_WizardRendering::markedInTheRenderedPageAlertsInARealPass()
 {
     fare = "39.90";
     ResetPluginFolders();
-    frmMain oMain(std::make_unique<UnknownIdle>());
-    oMain.Context().pRenderer = oRenderer.get();
-    oMain.Load();
-    LibraryWizardHost oHost(oMain.Library(), &oMain);
+    ProgramAssembly oParts(std::make_unique<UnknownIdle>());
+    oParts.Context().pRenderer = oRenderer.get();
+    oParts.Load();
+    LibraryWizardHost oHost(oParts.Library(), oParts.Alerts().Placement(), &oParts.MainWindow());
     QPointer<frmWizard> pWizard = frmWizard::Open(oHost);
     QVERIFY(QTest::qWaitForWindowExposed(pWizard));
     MakeActive(pWizard);
@@ -194,10 +195,10 @@ void tst_WizardRendering::markedInTheRenderedPageAlertsInARealPass()
     QVERIFY(StoredDocument(ActiveFolder() + cActive.first()).contains(" render=\"True\""));
 
     // A real pass renders the page and alerts; so does the next, on a new fare.
-    oMain.Scheduler().Update(true, 0);
+    oParts.Scheduler().Update(true, 0);
     QTRY_COMPARE_WITH_TIMEOUT(PopupsShowing(QStringLiteral("39.90")).size(), 1, 30000);
     fare = "41.20";
-    oMain.Scheduler().Update(true, 0);
+    oParts.Scheduler().Update(true, 0);
     QTRY_COMPARE_WITH_TIMEOUT(PopupsShowing(QStringLiteral("41.20")).size(), 1, 30000);
 }
 
