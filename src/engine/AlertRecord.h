@@ -10,7 +10,9 @@ class AlertRecord : public AlertWindow {
 public:
     using Item = AlertItem;
 
-    AlertRecord(QNetworkAccessManager& oTransfer, bool bSticky);
+    // Without bKeepLogos a logo is only shown, never stored in the images
+    // folder.
+    AlertRecord(QNetworkAccessManager& oTransfer, bool bSticky, bool bKeepLogos = true);
 
     void AddItem(const QString& sDescription, const QString& sText, int iPosition) override;
     int numberOfItems() const override { return int(cItems.size()); }
@@ -34,16 +36,20 @@ public:
 
 private:
     QNetworkAccessManager& oTransfer;
+    bool bKeepLogos;
 };
 
 class AlertRecordFactory : public AlertWindowFactory {
 public:
-    explicit AlertRecordFactory(QNetworkAccessManager& oTransfer) : oTransfer(oTransfer) {}
+    explicit AlertRecordFactory(QNetworkAccessManager& oTransfer, bool bKeepLogos = true)
+        : oTransfer(oTransfer), bKeepLogos(bKeepLogos)
+    {}
     std::unique_ptr<AlertWindow> CreateAlertWindow(bool bSticky) override
     {
-        return std::make_unique<AlertRecord>(oTransfer, bSticky);
+        return std::make_unique<AlertRecord>(oTransfer, bSticky, bKeepLogos);
     }
 
 private:
     QNetworkAccessManager& oTransfer;
+    bool bKeepLogos;
 };

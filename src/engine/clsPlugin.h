@@ -59,6 +59,10 @@ public:
     // is then stored enveloped (the library's own files); when that fails the
     // plugin is still loaded, and StoreError says why.
     bool LoadPluginFromFile(const QString& sFilename, bool bStorePlainFile = false);
+    // What a cycle remembers is written enveloped, the form the program
+    // keeps its files in. With bKeep it is written in the form the file has
+    // on disk then: a plain file that a user keeps readable stays plain.
+    void KeepFileForm(bool bKeep) { bKeepFileForm = bKeep; }
     UpdateResult Update(bool bForcedUpdate, bool bStickyWindow);
     // The request the next cycle would fetch if it ran now, so that an update
     // pass can fetch it ahead; nothing when that cycle would not fetch (not
@@ -165,6 +169,7 @@ private:
     bool bUpdateWhenAnswered = false;
     bool bLastLogoChanged = false;
     bool bAskingQuestions = false;
+    bool bKeepFileForm = false;
     QList<clsPluginQuestion> cQuestions;
     QuestionsForm* oInputForm = nullptr;
 };

@@ -146,7 +146,8 @@ void clsPlugin::Cycle::StoreEdits()
         const FileStamp oRead = StampOf(p.sPluginFilename);
         XmlDocument oFile;
         QString sError;
-        if (!LoadXMLFromFile(oFile, p.sPluginFilename, &sError))
+        PluginFileForm eForm = PluginFileForm::Enveloped;
+        if (!LoadXMLFromFile(oFile, p.sPluginFilename, &sError, &eForm))
             return fail(sError);
         if (const QString sWhy = ApplyEdits(oFile); !sWhy.isEmpty())
             return fail(sWhy);
@@ -156,7 +157,7 @@ void clsPlugin::Cycle::StoreEdits()
                 continue;
         }
         DebugLog(QStringLiteral("Saving previous value"));
-        if (!SaveXML(oFile, p.sPluginFilename, &sError))
+        if (!SaveXML(oFile, p.sPluginFilename, &sError, p.bKeepFileForm ? eForm : PluginFileForm::Enveloped))
             return fail(sError);
         SaveNotices::Succeeded(SaveNotices::Kind::PluginValues);
         DebugLog(QStringLiteral("Done"));

@@ -651,12 +651,14 @@ bool LoadPluginFile(XmlDocument& oDoc, const QString& sPath, QString* sError, Pl
 }
 
 // The document's text on its way to a plugin file, piece by piece: both
-// stages of the envelope are applied as it comes, and the result goes to the
-// file a megabyte at a time. A plugin of hundreds of megabytes is so never
-// held as text, let alone once for every stage.
-class EnvelopeFileWriter : public pugi::xml_writer {
+// stages of the envelope are applied as it comes (none for a plain file),
+// and the result goes to the file a megabyte at a time. A plugin of hundreds
+// of megabytes is so never held as text, let alone once for every stage.
+class PluginFileWriter : public pugi::xml_writer {
 public:
-    explicit EnvelopeFileWriter(QSaveFile& oFile) : oFile(oFile) {}
+    PluginFileWriter(QSaveFile& oFile, PluginFileForm eForm)
+        : oFile(oFile), bPlain(eForm == PluginFileForm::Plain)
+    {}
 
     void write(const void* pData, size_t iSize) override
     {
@@ -674,11 +676,13 @@ public:
     bool Finish(QString* pError)
     {
         if (sError.isEmpty()) {
-            cMiddle.resize(size_t(EnvelopeEncoder::MaxOutput(0)));
-            ToOuter(cMiddle.data(), oInner.Finish(cMiddle.data()));
-            const size_t iAt = cOut.size();
-            cOut.resize(iAt + size_t(EnvelopeEncoder::MaxOutput(0)));
-            cOut.resize(iAt + size_t(oOuter.Finish(cOut.data() + iAt)));
+            if (!bPlain) {
+                cMiddle.resize(size_t(EnvelopeEncoder::MaxOutput(0)));
+                ToOuter(cMiddle.data(), oInner.Finish(cMiddle.data()));
+                const size_t iAt = cOut.size();
+                cOut.resize(iAt + size_t(EnvelopeEncoder::MaxOutput(0)));
+                cOut.resize(iAt + size_t(oOuter.Finish(cOut.data() + iAt)));
+            }
             cOut.push_back('\r');
             cOut.push_back('\n');
             Flush();
@@ -711,6 +715,12 @@ private:
     {
         if (iSize == 0)
             return;
+        if (bPlain) {
+            cOut.insert(cOut.end(), p, p + iSize);
+            if (cOut.size() >= kPiece)
+                Flush();
+            return;
+        }
         cMiddle.resize(size_t(EnvelopeEncoder::MaxOutput(iSize)));
         ToOuter(cMiddle.data(), oInner.Feed(p, iSize, cMiddle.data()));
     }
@@ -741,6 +751,7 @@ private:
     }
 
     QSaveFile& oFile;
+    const bool bPlain;
     EnvelopeEncoder oInner{CrOps::kOwnStage};
     EnvelopeEncoder oOuter{CrOps::kStandardStage};
     std::vector<char> cMiddle;
@@ -868,7 +879,7 @@ bool LoadXMLFromFile(XmlDocument& oDoc, const QString& sPath, QString* sError, P
     return bOk;
 }
 
-bool SaveXML(const XmlDocument& oDoc, const QString& sPath, QString* sError)
+bool SaveXML(const XmlDocument& oDoc, const QString& sPath, QString* sError, PluginFileForm eForm)
 {
     DebugLog(u"SaveXML: File " + sPath);
     if constexpr (kDebugBuild)
@@ -883,7 +894,7 @@ bool SaveXML(const XmlDocument& oDoc, const QString& sPath, QString* sError)
         sWhy = oFile.errorString();
     } else {
         try {
-            EnvelopeFileWriter oWriter(oFile);
+            PluginFileWriter oWriter(oFile, eForm);
             oDoc.print(oWriter, "", kPrintOptions, pugi::encoding_utf8);
             bOk = oWriter.Finish(&sWhy) && oFile.commit();
             if (!bOk && sWhy.isEmpty())

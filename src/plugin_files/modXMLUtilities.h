@@ -64,11 +64,13 @@ QString XMLText(const pugi::xml_node& oNode);
 // such a failure too.
 bool LoadXMLFromFile(XmlDocument& oDoc, const QString& sPath, QString* sError = nullptr,
                      PluginFileForm* pForm = nullptr);
-// Stores the document enveloped, written beside the file and put in its place
-// in one step: a failure (a full disk, no permission, a plugin that would be
-// larger than kMaxPluginFileBytes) leaves the file as it was. On failure
-// sError, when given, says why; the failure is logged either way.
-bool SaveXML(const XmlDocument& oDoc, const QString& sPath, QString* sError = nullptr);
+// Stores the document enveloped (or, when asked, as plain XML), written
+// beside the file and put in its place in one step: a failure (a full disk,
+// no permission, a plugin that would be larger than kMaxPluginFileBytes)
+// leaves the file as it was. On failure sError, when given, says why; the
+// failure is logged either way.
+bool SaveXML(const XmlDocument& oDoc, const QString& sPath, QString* sError = nullptr,
+             PluginFileForm eForm = PluginFileForm::Enveloped);
 
 // The text of a node as the DOM gives it: all text and CDATA at and below it,
 // in document order.

@@ -2,14 +2,17 @@
 
 #include "ItemLimits.h"
 #include "PluginDocument.h"
+#include "PluginEdits.h"
 #include "modFormatText.h"
 #include "modUtilities.h"
 #include "modWizardXML.h"
 #include "modXMLUtilities.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -81,7 +84,16 @@ QString UrlLines(const WizardPlugin& oPlugin)
     return sXML;
 }
 
-QString LogoLines(const WizardPlugin& oPlugin)
+// What a plugin holds beyond what the wizard edits, written into the
+// wizard's layout when a plugin is exported.
+struct ExportExtras {
+    QString sInterval;
+    QString sLogoLines;
+    QStringList cItemLines;
+    QString sPluginLines;
+};
+
+QString LogoLines(const WizardPlugin& oPlugin, const ExportExtras* pExtras)
 {
     const clsWizardLogoOptions* pOptions = oPlugin.LogoOptions.get();
     QString sXML = u"     <logo src=\"" + EscapeXMLText(oPlugin.sLogoURL) + u'"';
@@ -91,6 +103,8 @@ QString LogoLines(const WizardPlugin& oPlugin)
     sXML += QLatin1String(">\r\n");
     if (pOptions && pOptions->iLogoAdvancedOption == clsWizardLogoOptions::kAlertChange)
         sXML += QLatin1String("            <alertChange/>\r\n");
+    if (pExtras)
+        sXML += pExtras->sLogoLines;
     sXML += QLatin1String("     </logo>\r\n");
     return sXML;
 }
@@ -152,20 +166,78 @@ std::shared_ptr<clsWizardAlert> ReadItem(const XmlDocument& oItem)
 
 } // namespace
 
-QString BuildPluginXML(const WizardPlugin& oPlugin)
+namespace {
+
+QString BuildDocument(const WizardPlugin& oPlugin, const ExportExtras* pExtras)
 {
     QString sXML = QStringLiteral("<?xml version=\"1.0\"?>\r\n<orvane>\r\n <plugin>\r\n");
     sXML += u"     <vendor>" + EscapeXMLText(oPlugin.sVendor) + u"</vendor>\r\n";
     sXML += u"     <description>" + EscapeXMLText(oPlugin.sDescription) + u"</description>\r\n";
     sXML += UrlLines(oPlugin);
-    sXML += LogoLines(oPlugin);
-    sXML += u"     <interval>" + GetIntervalSeconds(oPlugin.sInterval, oPlugin.iIntervalUnit) +
+    sXML += LogoLines(oPlugin, pExtras);
+    sXML += u"     <interval>" +
+            (pExtras ? pExtras->sInterval : GetIntervalSeconds(oPlugin.sInterval, oPlugin.iIntervalUnit)) +
             u"</interval>\r\n";
-    for (const auto& oAlert : oPlugin.Alerts)
-        sXML += oAlert->CreateDataXML();
+    for (qsizetype i = 0; i < oPlugin.Alerts.size(); ++i) {
+        QString sItem = oPlugin.Alerts.at(i)->CreateDataXML();
+        if (pExtras && i < pExtras->cItemLines.size())
+            sItem.insert(sItem.lastIndexOf(QLatin1String("</data>")), pExtras->cItemLines.at(i));
+        sXML += sItem;
+    }
     sXML += u"  <sticky>" + WizardBoolean(oPlugin.bSticky) + u"</sticky>\r\n";
+    if (pExtras)
+        sXML += pExtras->sPluginLines;
     sXML += QLatin1String(" </plugin>\r\n</orvane>\r\n");
     return sXML;
+}
+
+} // namespace
+
+QString BuildPluginXML(const WizardPlugin& oPlugin)
+{
+    return BuildDocument(oPlugin, nullptr);
+}
+
+QString ExportPluginXML(const XmlDocument& oDocument, bool bWithValues)
+{
+    using namespace PluginPaths;
+    WizardPlugin oPlugin;
+    // No expiry is offered: one the plugin does not have is not written.
+    if (!ReadWizardPlugin(oDocument, oPlugin, 0))
+        return {};
+    ExportExtras oExtras;
+    // Seconds the interval box could not show (90 seconds are no whole
+    // number of minutes) are kept as they are.
+    oExtras.sInterval = EscapeXMLText(GetXMLValue(oDocument, kInterval).trimmed());
+    const auto line = [](const char* sIndent, const char* sName, const QString& sText) -> QString {
+        const QString sElement = QLatin1String(sName);
+        return QString::fromLatin1(sIndent) + u'<' + sElement + u'>' + sText + u"</" + sElement + u">\r\n";
+    };
+    if (CountNodes(oDocument, kCopyName) > 0)
+        oExtras.sPluginLines += line("  ", "copyName", EscapeXMLText(GetXMLValue(oDocument, kCopyName)));
+    if (CountNodes(oDocument, kDoNotAskAgain) > 0)
+        oExtras.sPluginLines +=
+            line("  ", "doNotAskAgain", WizardBoolean(GetXMLBoolean(oDocument, kDoNotAskAgain)));
+    const int iVersions = CountNodes(oDocument, kVersion);
+    for (int i = 0; i < iVersions; ++i)
+        oExtras.sPluginLines +=
+            line("  ", "version", EscapeXMLText(GetXMLValue(oDocument, kVersion, {}, i).trimmed()));
+    if (bWithValues) {
+        if (CountNodes(oDocument, kLogoPreviousValue) > 0)
+            oExtras.sLogoLines = line("            ", "previousValue",
+                                      EscapeXMLText(GetXMLValue(oDocument, kLogoPreviousValue)));
+        const pugi::xpath_node_set cItems = SelectNodes(oDocument, kData);
+        for (const pugi::xpath_node& oItem : cItems) {
+            const pugi::xml_node oData = oItem.node();
+            QString sLines;
+            if (const pugi::xml_node oPrevious = oData.child("previousValue"))
+                sLines += line("\t", "previousValue", WizardCDATA(NodeText(oPrevious)));
+            if (const pugi::xml_node oState = oData.child("limitState"))
+                sLines += line("\t", "limitState", EscapeXMLText(NodeText(oState)));
+            oExtras.cItemLines << sLines;
+        }
+    }
+    return BuildDocument(oPlugin, &oExtras);
 }
 
 QString GetIntervalSeconds(const QString& sInterval, int iUnit)
@@ -266,4 +338,76 @@ bool ReadWizardPlugin(const XmlDocument& oDocument, WizardPlugin& oPlugin, qint3
     }
     oPlugin.bSticky = GetXMLBoolean(oDocument, kSticky);
     return true;
+}
+
+namespace {
+
+// An item as the wizard writes it: two items that read the same are the same.
+QString ItemAsWritten(const pugi::xml_node& oData)
+{
+    const std::unique_ptr<XmlDocument> oItem = GetXMLItemDocument(oData);
+    return oItem ? ReadItem(*oItem)->CreateDataXML() : QString();
+}
+
+// The questions a plugin asks: each asking element's name and question.
+QStringList QuestionsAsked(const XmlDocument& oDocument)
+{
+    QStringList cQuestions;
+    for (const pugi::xpath_node& oNode : SelectNodes(oDocument, QStringLiteral("//*[@ask]"))) {
+        const pugi::xml_node oElement = oNode.node();
+        if (QString::fromUtf8(oElement.attribute("ask").value()).trimmed().toLower() != u"true")
+            continue;
+        cQuestions << QString::fromUtf8(oElement.name()) + u'\n' +
+                          QString::fromUtf8(oElement.attribute("description").value()) + u'\n' +
+                          QString::fromUtf8(oElement.attribute("name").value());
+    }
+    return cQuestions;
+}
+
+} // namespace
+
+void KeepRememberedState(const XmlDocument& oBefore, XmlDocument& oEdited)
+{
+    using namespace PluginPaths;
+    pugi::xml_node oPlugin = PluginNode(oEdited);
+    if (!oPlugin || !SelectFirstNode(oBefore, kPlugin))
+        return;
+
+    const pugi::xpath_node_set cOld = DataElements(oBefore);
+    const pugi::xpath_node_set cNew = DataElements(oEdited);
+    QStringList cOldItems;
+    for (int i = 0; size_t(i) < cOld.size(); ++i)
+        cOldItems << ItemAsWritten(DataElementAt(cOld, i));
+    std::vector<bool> cTaken(cOld.size(), false);
+    for (int iNew = 0; size_t(iNew) < cNew.size(); ++iNew) {
+        pugi::xml_node oData = DataElementAt(cNew, iNew);
+        const QString sItem = ItemAsWritten(oData);
+        // The item at the same place first, then the first unused one alike.
+        int iOld = -1;
+        if (iNew < cOldItems.size() && !cTaken[size_t(iNew)] && cOldItems.at(iNew) == sItem)
+            iOld = iNew;
+        for (int i = 0; iOld < 0 && i < cOldItems.size(); ++i) {
+            if (!cTaken[size_t(i)] && cOldItems.at(i) == sItem)
+                iOld = i;
+        }
+        if (iOld < 0)
+            continue;
+        cTaken[size_t(iOld)] = true;
+        const pugi::xml_node oOldData = DataElementAt(cOld, iOld);
+        if (const pugi::xml_node oPrevious = oOldData.child("previousValue"))
+            CopyContent(oPrevious, EnsureChild(oData, "previousValue"));
+        if (const pugi::xml_node oState = oOldData.child("limitState"))
+            SetOrAppendChild(oData, "limitState", NodeText(oState));
+    }
+
+    if (CountNodes(oBefore, kLogoPreviousValue) > 0 && GetXMLValue(oBefore, kLogo, QStringLiteral("src")) ==
+                                                           GetXMLValue(oEdited, kLogo, QStringLiteral("src")))
+        if (pugi::xml_node oLogo = SelectFirstNode(oEdited, kLogo))
+            SetOrAppendChild(oLogo, "previousValue", GetXMLValue(oBefore, kLogoPreviousValue));
+    if (CountNodes(oBefore, kCopyName) > 0)
+        SetOrAppendChild(oPlugin, "copyName", GetXMLValue(oBefore, kCopyName));
+    if (CountNodes(oBefore, kDoNotAskAgain) > 0 && QuestionsAsked(oBefore) == QuestionsAsked(oEdited))
+        SetOrAppendChild(oPlugin, "doNotAskAgain", GetXMLValue(oBefore, kDoNotAskAgain));
+    for (const pugi::xpath_node& oVersion : SelectNodes(oBefore, kVersion))
+        oPlugin.append_copy(oVersion.node());
 }

@@ -36,6 +36,14 @@ struct WizardPlugin {
 // The whole document, every line ended by CR LF.
 QString BuildPluginXML(const WizardPlugin& oPlugin);
 
+// A plugin document as a readable plain document in the wizard's layout, to
+// share or to keep in version control: what the wizard edits, with the
+// interval to the second and the copy name, the answers flag and the
+// versions the plugin holds. What the plugin remembered (the items' last
+// values and where they stood against their limits, the logo's checksum)
+// only with bWithValues. Empty when the document is no plugin.
+QString ExportPluginXML(const XmlDocument& oDocument, bool bWithValues);
+
 // The interval box in seconds, as decimal text: the number at the start of
 // the box, at least 1, times the unit; whole seconds, at most 2^31 - 1.
 QString GetIntervalSeconds(const QString& sInterval, int iUnit);
@@ -52,3 +60,10 @@ IntervalBox IntervalToBox(double dSeconds);
 // is not a plugin. lDefaultFinalUpdate is the expiry offered when the plugin
 // has none (seconds since 1970 UTC).
 bool ReadWizardPlugin(const XmlDocument& oDocument, WizardPlugin& oPlugin, qint32 lDefaultFinalUpdate);
+
+// What a plugin remembered, carried from its document before an edit into
+// the edited one: each item's last value and limit state where the item is
+// unchanged (as the wizard writes it), the logo's checksum where the logo is
+// the same, the copy name and the versions; the "do not ask again" choice
+// only where the questions are the same, so that a new question is asked.
+void KeepRememberedState(const XmlDocument& oBefore, XmlDocument& oEdited);

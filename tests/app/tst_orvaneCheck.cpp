@@ -11,12 +11,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 
 namespace {
+
+QStringList Words(std::initializer_list<const char*> cWords)
+{
+    QStringList cList;
+    for (const char* sWord : cWords)
+        cList << QString::fromLatin1(sWord);
+    return cList;
+}
 
 struct Run {
     int iExit = -1;
@@ -142,6 +151,8 @@ private slots:
         QTest::newRow("plain") << false;
         QTest::newRow("enveloped") << true;
     }
+    // A plain file stays plain, an enveloped one enveloped, across runs;
+    // --no-save leaves the bytes as they were.
     void remembersAndReportsOnlyChanges()
     {
         QFETCH(bool, enveloped);
@@ -154,19 +165,45 @@ private slots:
         if (enveloped)
             MakeUnusable(sXml);
         WritePlugin(sPath, sXml);
+        const auto bytes = [&sPath] {
+            QFile file(sPath);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto keptItsForm = [&] {
+            const QByteArray stored = bytes();
+            if (enveloped)
+                return stored.startsWith("----- BEGIN ORVANE PLUGIN -----");
+            XmlDocument oDocument;
+            return stored.startsWith("<?xml") && LoadXMLText(oDocument, QString::fromUtf8(stored)) &&
+                   GetXMLValue(oDocument, QStringLiteral("//orvane/plugin/vendor")) == u"Acme";
+        };
+
+        // Nothing is written with --no-save, though the page changed.
+        page = "<b>11</b><i>Widget</i>";
+        const QByteArray before = bytes();
+        const Run oNoSave = Check({QStringLiteral("--no-save"), sPath});
+        QCOMPARE(oNoSave.iExit, 1);
+        QCOMPARE(bytes(), before);
 
         page = "<b>12</b><i>Widget</i>";
         Run oFirst = Check({sPath});
         QCOMPARE(oFirst.iExit, 1);
         QCOMPARE(oFirst.sOut, QStringLiteral("Acme - Stock price\nPrice: 12\nName: Widget\n%1\n")
                                   .arg(oServer.Url(QStringLiteral("/page"))));
-        QFile file(sPath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().startsWith("----- BEGIN ORVANE PLUGIN -----"));
+        QVERIFY2(keptItsForm(), bytes().constData());
+        QVERIFY(bytes().contains(enveloped ? "" : "<previousValue><![CDATA[12]]></previousValue>"));
 
         Run oSecond = Check({sPath});
         QCOMPARE(oSecond.iExit, 0);
         QCOMPARE(oSecond.sOut, QStringLiteral("No update\n"));
+        QVERIFY(Check({QStringLiteral("--quiet"), sPath}).sOut.isEmpty());
+
+        // The alert of a change says what the value was before.
+        page = "<b>12.5</b><i>Widget</i>";
+        const Run oChanged = Check({sPath});
+        QCOMPARE(oChanged.iExit, 1);
+        QCOMPARE(oChanged.sOut, QStringLiteral("Acme - Stock price\nPrice: 12.5\n  previously: 12\n%1\n")
+                                    .arg(oServer.Url(QStringLiteral("/page"))));
 
         page = "<b>13</b><i>Widget</i>";
         Run oJson = Check({QStringLiteral("--json"), sPath});
@@ -176,10 +213,11 @@ private slots:
         QCOMPARE(oObject.value(QStringLiteral("title")).toString(), QStringLiteral("Acme - Stock price"));
         QCOMPARE(
             QJsonDocument(oObject.value(QStringLiteral("items")).toArray()).toJson(QJsonDocument::Compact),
-            QByteArray("[{\"name\":\"Price\",\"position\":0,\"value\":\"13\"}]"));
+            QByteArray("[{\"name\":\"Price\",\"position\":0,\"previous\":\"12.5\",\"value\":\"13\"}]"));
         QCOMPARE(oObject.value(QStringLiteral("logoChanged")).toBool(), false);
         QVERIFY(QDateTime::fromString(oObject.value(QStringLiteral("nextUpdate")).toString(), Qt::ISODate)
                     .isValid());
+        QVERIFY(keptItsForm());
     }
 
     // How the check went, in JSON and in words: the same outcomes the
@@ -190,20 +228,22 @@ private slots:
         QTest::addColumn<QString>("extra");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("exit");
         QTest::newRow("ok") << QStringLiteral("/ok") << QString() << QStringLiteral("ok")
-                            << QStringLiteral("No update\n");
-        QTest::newRow("some items missing")
-            << QStringLiteral("/some") << QString() << QStringLiteral("ok") << QStringLiteral("No update\n");
+                            << QStringLiteral("No update\n") << 0;
+        QTest::newRow("some items missing") << QStringLiteral("/some") << QString() << QStringLiteral("ok")
+                                            << QStringLiteral("No update\n") << 0;
         QTest::newRow("no item found") << QStringLiteral("/moved") << QString() << QStringLiteral("not-found")
-                                       << QStringLiteral("No update\n");
+                                       << QStringLiteral("No item found\n") << 3;
         QTest::newRow("error status") << QStringLiteral("/error") << QString() << QStringLiteral("failed")
-                                      << QStringLiteral("Failed\n");
+                                      << QStringLiteral("Failed\n") << 3;
         QTest::newRow("unreachable") << QStringLiteral("closed") << QString() << QStringLiteral("unreachable")
-                                     << QStringLiteral("Unreachable\n");
-        // A plugin that asks for time-out alerts still gets its alert.
+                                     << QStringLiteral("Unreachable\n") << 3;
+        // A plugin that asks for time-out alerts still gets its alert; the
+        // check failed all the same.
         QTest::newRow("unreachable with a time-out alert")
             << QStringLiteral("closed") << QStringLiteral("<alertTimeout/>") << QStringLiteral("unreachable")
-            << QStringLiteral("Acme - Stock price\nError: Host not found\n");
+            << QStringLiteral("Acme - Stock price\nError: Host not found\n") << 3;
     }
     void reportsTheResult()
     {
@@ -211,6 +251,7 @@ private slots:
         QFETCH(QString, extra);
         QFETCH(QString, result);
         QFETCH(QString, text);
+        QFETCH(int, exit);
         oServer.SetPage("/ok", "<b>1</b><i>2</i>");
         oServer.SetPage("/some", "<b>1</b>");
         oServer.SetPage("/moved", "<html>moved</html>");
@@ -238,9 +279,101 @@ private slots:
         const Run oText = Check({sPath});
         QVERIFY(text.endsWith(u'\n'));
         QVERIFY2(oText.sOut.startsWith(text), qPrintable(oText.sOut));
+        QCOMPARE(oText.iExit, exit);
         const Run oJson = Check({QStringLiteral("--json"), sPath});
         const QJsonObject oObject = QJsonDocument::fromJson(oJson.sOut.toUtf8()).object();
         QCOMPARE(oObject.value(QStringLiteral("result")).toString(), result);
+        QCOMPARE(oJson.iExit, exit);
+    }
+
+    // What a cron job reads: the exit status of one file and of several,
+    // where the most serious wins (not a plugin, failed, alert, nothing).
+    void exitStatus_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exit");
+        const QStringList none;
+        QTest::newRow("nothing") << Words({"quiet"}) << none << 0;
+        QTest::newRow("alert") << Words({"alert"}) << none << 1;
+        QTest::newRow("not a plugin") << Words({"junk"}) << none << 2;
+        QTest::newRow("missing") << Words({"missing"}) << none << 2;
+        QTest::newRow("failed") << Words({"failed"}) << none << 3;
+        QTest::newRow("nothing, alert") << Words({"quiet", "alert"}) << none << 1;
+        QTest::newRow("alert, failed, nothing") << Words({"alert", "failed", "quiet"}) << none << 3;
+        QTest::newRow("failed, missing, alert") << Words({"failed", "missing", "alert"}) << none << 2;
+        QTest::newRow("junk, nothing") << Words({"junk", "quiet"}) << Words({"--quiet"}) << 2;
+        QTest::newRow("unknown option") << Words({"quiet"}) << Words({"--loud"}) << 64;
+        QTest::newRow("bad --jobs") << Words({"quiet"}) << Words({"--jobs", "many"}) << 64;
+        QTest::newRow("no file") << QStringList{} << Words({"--json"}) << 64;
+    }
+    void exitStatus()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, options);
+        QFETCH(int, exit);
+        oServer.SetPage("/status", "<b>1</b>");
+        const QString sItem =
+            ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"), QString());
+        const QString sAlert = ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                       QStringLiteral("\t<alert/>\r\n"));
+        const QMap<QString, QString> cContent{
+            {QStringLiteral("quiet"), PluginXml(oServer.Url(QStringLiteral("/status")), sItem)},
+            {QStringLiteral("alert"), PluginXml(oServer.Url(QStringLiteral("/status")), sAlert)},
+            {QStringLiteral("failed"), PluginXml(oServer.Url(QStringLiteral("/status")),
+                                                 ItemXml(QStringLiteral("Price"), QStringLiteral("<x>"),
+                                                         QStringLiteral("</x>"), QString()))},
+            {QStringLiteral("junk"), QStringLiteral("<html/>")},
+        };
+        QStringList cArguments = options;
+        for (const QString& sKind : files) {
+            const QString sPath = dir.filePath(u"status-" + sKind + u".orv");
+            QFile::remove(sPath);
+            if (cContent.contains(sKind))
+                WritePlugin(sPath, cContent.value(sKind));
+            cArguments << sPath;
+        }
+        const Run oRun = Check(cArguments);
+        QCOMPARE(oRun.iExit, exit);
+        if (files.contains(u"missing"))
+            QVERIFY2(oRun.sErr.contains(dir.filePath(QStringLiteral("status-missing.orv: does not exist\n"))),
+                     qPrintable(oRun.sErr));
+        if (exit == 64)
+            QVERIFY2(oRun.sOut.isEmpty() && !oRun.sErr.isEmpty(), qPrintable(oRun.sErr));
+        if (options.contains(u"--quiet"))
+            QVERIFY2(!oRun.sOut.contains(u"status-quiet"), qPrintable(oRun.sOut));
+    }
+
+    // --quiet, for cron: nothing at all for a plugin that is checked without
+    // an alert or a failure, and only the others of a mixed set.
+    void quietPrintsOnlyAlertsAndFailures()
+    {
+        oServer.SetPage("/calm", "<b>1</b>");
+        const QString sCalm = dir.filePath(QStringLiteral("calm.orv"));
+        const QString sAlert = dir.filePath(QStringLiteral("loud.orv"));
+        WritePlugin(sCalm,
+                    PluginXml(oServer.Url(QStringLiteral("/calm")),
+                              ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"), QStringLiteral("</b>"),
+                                      QStringLiteral("\t<alertChange/>\r\n"))));
+        WritePlugin(sAlert, PluginXml(oServer.Url(QStringLiteral("/calm")),
+                                      ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                              QStringLiteral("</b>"), QStringLiteral("\t<alert/>\r\n"))));
+        QCOMPARE(Check({sCalm}).iExit, 1);
+        for (const QStringList& cOptions :
+             {QStringList{QStringLiteral("--quiet")},
+              QStringList{QStringLiteral("--quiet"), QStringLiteral("--json")}}) {
+            const Run oCalm = Check(cOptions + QStringList{sCalm});
+            QCOMPARE(oCalm.iExit, 0);
+            QCOMPARE(oCalm.sOut, QString());
+            QCOMPARE(oCalm.sErr, QString());
+        }
+        const Run oMixed = Check({QStringLiteral("--quiet"), sCalm, sAlert});
+        QCOMPARE(oMixed.iExit, 1);
+        QCOMPARE(oMixed.sOut, QStringLiteral("== %1 ==\nAcme - Stock price\nPrice: 1\n%2\n")
+                                  .arg(sAlert, oServer.Url(QStringLiteral("/calm"))));
+        const Run oJson = Check({QStringLiteral("--quiet"), QStringLiteral("--json"), sCalm, sAlert});
+        QCOMPARE(oJson.sOut.count(u'\n'), 1);
+        QVERIFY(oJson.sOut.contains(sAlert));
     }
 
     // A file that is no plugin is reported with the reason, also when it is
@@ -303,11 +436,12 @@ private slots:
                                         bPluginSticky ? QStringLiteral("<sticky>true</sticky>")
                                                       : QStringLiteral("<sticky>false</sticky>")));
 
+        // The page cannot be reached: an alert, and a check that failed.
         const Run oText = Check({sPath});
-        QCOMPARE(oText.iExit, 1);
+        QCOMPARE(oText.iExit, 3);
         QVERIFY2(oText.sOut.contains(QStringLiteral("\nError: ") + sShown + u'\n'), qPrintable(oText.sOut));
         const Run oJson = Check({QStringLiteral("--json"), sPath});
-        QCOMPARE(oJson.iExit, 1);
+        QCOMPARE(oJson.iExit, 3);
         const QJsonObject oObject = QJsonDocument::fromJson(oJson.sOut.toUtf8()).object();
         QCOMPARE(
             oObject.value(QStringLiteral("items")).toArray().at(0).toObject().value(QStringLiteral("value")),
@@ -408,8 +542,68 @@ private slots:
         QCOMPARE(oServer.MostInFlight(), 1);
 
         const Run oWrong = Check({QStringLiteral("--jobs"), QStringLiteral("0"), cFiles.first()});
-        QCOMPARE(oWrong.iExit, 2);
+        QCOMPARE(oWrong.iExit, 64);
         QVERIFY(oWrong.sErr.contains(QStringLiteral("--jobs")));
+    }
+
+    // --export prints the plugin in the wizard's layout and writes nothing;
+    // what the plugin remembered stays out unless asked for. The copy
+    // checks as the plugin does and exports to the same text again.
+    void exportsAReadableCopy()
+    {
+        oServer.SetPage("/export", "<b>4</b>");
+        const auto bytes = [](const QString& sPath) {
+            QFile file(sPath);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QString sPath = dir.filePath(QStringLiteral("export.orv"));
+        QString sXml = PluginXml(oServer.Url(QStringLiteral("/export")),
+                                 ItemXml(QStringLiteral("Price"), QStringLiteral("<b>"),
+                                         QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n")),
+                                 QStringLiteral("  <copyName>Mine &amp; yours</copyName>\r\n"), {}, 90);
+        MakeUnusable(sXml);
+        WritePlugin(sPath, sXml);
+        QCOMPARE(Check({sPath}).iExit, 1);
+        const QByteArray before = bytes(sPath);
+
+        const Run oPlain = Check({QStringLiteral("--export"), sPath});
+        QCOMPARE(oPlain.iExit, 0);
+        QCOMPARE(bytes(sPath), before);
+        QVERIFY2(oPlain.sOut.startsWith(QStringLiteral("<?xml version=\"1.0\"?>\r\n<orvane>\r\n <plugin>\r\n"
+                                                       "     <vendor>Acme</vendor>\r\n")),
+                 qPrintable(oPlain.sOut));
+        for (const QString& sLine : {QStringLiteral("\r\n     <interval>90</interval>\r\n"),
+                                     QStringLiteral("\r\n\t<alertChange/>\r\n</data>\r\n"),
+                                     QStringLiteral("\r\n  <copyName>Mine &amp; yours</copyName>\r\n")})
+            QVERIFY2(oPlain.sOut.contains(sLine), qPrintable(oPlain.sOut));
+        QVERIFY(!oPlain.sOut.contains(QStringLiteral("previousValue")));
+        const Run oValues = Check({QStringLiteral("--export"), sPath, QStringLiteral("--with-values")});
+        QCOMPARE(oValues.iExit, 0);
+        QVERIFY2(oValues.sOut.contains(
+                     QStringLiteral("\t<previousValue><![CDATA[4]]></previousValue>\r\n</data>")),
+                 qPrintable(oValues.sOut));
+
+        const QString sCopy = dir.filePath(QStringLiteral("export-copy.orv"));
+        const QString sCopyWithValues = dir.filePath(QStringLiteral("export-values.orv"));
+        WritePlugin(sCopy, oPlain.sOut);
+        WritePlugin(sCopyWithValues, oValues.sOut);
+        QCOMPARE(Check({QStringLiteral("--export"), sCopy}).sOut, oPlain.sOut);
+        QCOMPARE(Check({QStringLiteral("--export"), sCopyWithValues, QStringLiteral("--with-values")}).sOut,
+                 oValues.sOut);
+        QCOMPARE(Check({sCopyWithValues}).iExit, 0);
+        const Run oNew = Check({sCopy});
+        QCOMPARE(oNew.iExit, 1);
+        QVERIFY(oNew.sOut.startsWith(QStringLiteral("Acme - Stock price (Mine & yours)\nPrice: 4\n")));
+
+        const QString sJunk = dir.filePath(QStringLiteral("export-junk.orv"));
+        WritePlugin(sJunk, QStringLiteral("<orvane><plugin/></orvane>"));
+        const Run oJunk = Check({QStringLiteral("--export"), sJunk});
+        QCOMPARE(oJunk.iExit, 2);
+        QVERIFY(oJunk.sOut.isEmpty());
+        QCOMPARE(Check({QStringLiteral("--export"), dir.filePath(QStringLiteral("none.orv"))}).sErr,
+                 dir.filePath(QStringLiteral("none.orv")) + QStringLiteral(": does not exist\n"));
+        QCOMPARE(Check({QStringLiteral("--with-values"), sPath}).iExit, 64);
+        QCOMPARE(Check({QStringLiteral("--export"), sPath, sCopy}).iExit, 64);
     }
 
     void helpSaysWhatItChanges()
@@ -418,7 +612,7 @@ private slots:
         // help says so.
         const QString sHelp = Check({QStringLiteral("--help")}).sOut;
         for (const QString& sSaid : QStringList{
-                 QStringLiteral("converts a plain plugin file to the stored form"),
+                 QStringLiteral("A plain plugin file stays plain"),
                  QStringLiteral("remembers the values it saw in the plugin file"),
                  QString(QStringLiteral("Logos are cached in ") + modConfiguration::GetImagesFolder()),
                  QStringLiteral("passwords masked")})
@@ -499,7 +693,7 @@ private slots:
         QVERIFY(oRun.sOut.contains(QStringLiteral("Price: 5")));
         QFile plugin(sPlugin);
         QVERIFY(plugin.open(QIODevice::ReadOnly));
-        QVERIFY(plugin.readAll().startsWith("----- BEGIN ORVANE PLUGIN -----"));
+        QVERIFY(plugin.readAll().contains("<previousValue><![CDATA[5]]></previousValue>"));
     }
 
     // A plugin the user may not write (an installed example) is checked as
@@ -529,7 +723,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
 
-        QCOMPARE(oText.iExit, 1);
+        QCOMPARE(oText.iExit, 3);
         QCOMPARE(oText.sOut, QStringLiteral("Acme - Stock price\nPrice: 9\n%1\n")
                                  .arg(oServer.Url(QStringLiteral("/readonly"))));
         QVERIFY2(oText.sErr.startsWith(sPath + u": could not store the values\n"), qPrintable(oText.sErr));

@@ -1,6 +1,7 @@
 // Values as the wizard writes them come back from the XML routines exactly
 // as they were, whatever characters they hold.
 
+#include "WizardPlugin.h"
 #include "modWizardXML.h"
 #include "modXMLUtilities.h"
 
@@ -14,6 +15,8 @@ private slots:
     void valuesReadBackUnchanged();
     void markersReadBackUnchanged_data();
     void markersReadBackUnchanged();
+    void editKeepsWhatUnchangedPartsRemembered_data();
+    void editKeepsWhatUnchangedPartsRemembered();
 };
 
 void tst_modWizardXML::valuesReadBackUnchanged_data()
@@ -76,6 +79,91 @@ void tst_modWizardXML::markersReadBackUnchanged()
     XmlDocument oDoc;
     QVERIFY(LoadXMLText(oDoc, u"<data>\r\n\t\t" + WizardCDATA(marker) + u"\r\n\t</data>"));
     QCOMPARE(GetXMLValue(oDoc, QStringLiteral("//data")), marker);
+}
+
+namespace {
+
+QString Item(const char* sName, const char* sEnd, const char* sRemembered = "")
+{
+    return QStringLiteral("<data always=\"False\" trimWhitespace=\"True\" ignoreHTML=\"True\">"
+                          "<description>%1</description>"
+                          "<dataStart occurrence=\"1\" included=\"False\"><![CDATA[<b>]]></dataStart>"
+                          "<dataEnd occurrence=\"1\" included=\"False\"><![CDATA[%2]]></dataEnd>"
+                          "<alertChange/>%3</data>")
+        .arg(QLatin1String(sName), QLatin1String(sEnd), QLatin1String(sRemembered));
+}
+
+QString Plugin(const QString& sItems, const char* sLogo, const char* sQuestions, const char* sRemembered = "")
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?><orvane><plugin><vendor>V</vendor><description>D</description>"
+               "<url address=\"http://127.0.0.1/\">%1</url><logo src=\"%2\">%3</logo>"
+               "<interval>60</interval>%4<sticky>false</sticky>%5</plugin></orvane>")
+        .arg(QLatin1String(sQuestions), QLatin1String(sLogo),
+             QLatin1String(*sRemembered ? "<previousValue>CRC</previousValue>" : ""), sItems,
+             QLatin1String(sRemembered));
+}
+
+// What a document remembers, on one line.
+QString Remembered(const XmlDocument& oDoc)
+{
+    QStringList cParts;
+    const int iItems = CountNodes(oDoc, QStringLiteral("//orvane/plugin/data"));
+    for (int i = 0; i < iItems; ++i) {
+        const auto oItem = GetXMLItemDocument(oDoc, QStringLiteral("//orvane/plugin/data"), i);
+        cParts << GetXMLValue(*oItem, QStringLiteral("//data/description")) + u'=' +
+                      GetXMLValue(*oItem, QStringLiteral("//data/previousValue")) + u'/' +
+                      GetXMLValue(*oItem, QStringLiteral("//data/limitState"));
+    }
+    for (const char* sPath :
+         {"//orvane/plugin/logo/previousValue", "//orvane/plugin/copyName", "//orvane/plugin/doNotAskAgain"})
+        cParts << GetXMLValue(oDoc, QString::fromLatin1(sPath));
+    return cParts.join(u' ');
+}
+
+} // namespace
+
+// An edit keeps what the plugin remembered where the part did not change:
+// an item by what it is, wherever it moved; the answers choice only while
+// the questions are the same.
+void tst_modWizardXML::editKeepsWhatUnchangedPartsRemembered_data()
+{
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("remembered");
+    const char* sAsk = "<username ask=\"True\" description=\"Who?\"/>";
+    const QString sA = Item("A", "</b>");
+    const QString sB = Item("B", "</i>");
+    QTest::newRow("unchanged") << Plugin(sA + sB, "logo.gif", sAsk)
+                               << QStringLiteral("A=1/ B=2/above CRC Mine True");
+    QTest::newRow("items swapped") << Plugin(sB + sA, "logo.gif", sAsk)
+                                   << QStringLiteral("B=2/above A=1/ CRC Mine True");
+    QTest::newRow("one item changed")
+        << Plugin(Item("A", "</u>") + sB, "logo.gif", sAsk) << QStringLiteral("A=/ B=2/above CRC Mine True");
+    QTest::newRow("a new item") << Plugin(sA + sB + Item("C", "</p>"), "logo.gif", sAsk)
+                                << QStringLiteral("A=1/ B=2/above C=/ CRC Mine True");
+    QTest::newRow("another logo") << Plugin(sA + sB, "other.gif", sAsk)
+                                  << QStringLiteral("A=1/ B=2/above  Mine True");
+    QTest::newRow("a new question")
+        << Plugin(sA + sB, "logo.gif",
+                  "<username ask=\"True\" description=\"Who?\"/><password ask=\"True\"/>")
+        << QStringLiteral("A=1/ B=2/above CRC Mine ");
+}
+
+void tst_modWizardXML::editKeepsWhatUnchangedPartsRemembered()
+{
+    QFETCH(QString, edited);
+    QFETCH(QString, remembered);
+    XmlDocument oBefore;
+    QVERIFY(LoadXMLText(oBefore, Plugin(Item("A", "</b>", "<previousValue><![CDATA[1]]></previousValue>") +
+                                            Item("B", "</i>",
+                                                 "<previousValue><![CDATA[2]]></previousValue>"
+                                                 "<limitState>above</limitState>"),
+                                        "logo.gif", "<username ask=\"True\" description=\"Who?\"/>",
+                                        "<copyName>Mine</copyName><doNotAskAgain>True</doNotAskAgain>")));
+    XmlDocument oEdited;
+    QVERIFY(LoadXMLText(oEdited, edited));
+    KeepRememberedState(oBefore, oEdited);
+    QCOMPARE(Remembered(oEdited), remembered);
 }
 
 QTEST_APPLESS_MAIN(tst_modWizardXML)

@@ -7,11 +7,16 @@
 #include "HistoryStore.h"
 #include "PagePrefetcher.h"
 #include "PageRenderer.h"
+#include "PluginDocument.h"
+#include "PluginEdits.h"
 #include "ProgramData.h"
 #include "QuestionsForm.h"
 #include "SaveNotices.h"
+#include "WizardPlugin.h"
 #include "clsPlugin.h"
 #include "modConfiguration.h"
+#include "modFormatText.h"
+#include "modUtilities.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QSet>
 #include <QTextStream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,13 +95,50 @@ int SavedUpdateStyle()
     }
 }
 
+// The exit status: what each file came to, and with several files the most
+// serious of them, in the order NotAPlugin, Failed, Alert, Nothing.
+enum ExitStatus {
+    kNothing = 0,
+    kAlert = 1,
+    kNotAPlugin = 2,
+    kFailed = 3,
+    kUsage = 64,
+};
+
+int Seriousness(int iStatus)
+{
+    switch (iStatus) {
+    case kNotAPlugin:
+        return 3;
+    case kFailed:
+        return 2;
+    case kAlert:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int MostSerious(int iOne, int iOther)
+{
+    return Seriousness(iOther) > Seriousness(iOne) ? iOther : iOne;
+}
+
+// An item of the alert with the value it had before this check, when one
+// was remembered.
+struct ShownItem {
+    AlertRecord::Item oItem;
+    std::optional<QString> sPrevious;
+};
+
 struct CheckOutcome {
     bool bLoaded = false;
+    bool bMissing = false;
     QString sLoadError;
     bool bAlert = false;
     bool bSticky = false;
     QString sTitle;
-    QList<AlertRecord::Item> cItems;
+    QList<ShownItem> cItems;
     QString sGoURL;
     bool bLogoChanged = false;
     QDateTime dNextUpdate;
@@ -103,6 +146,28 @@ struct CheckOutcome {
     // Why the values seen could not be written to the file (read-only, a
     // full disk); empty when they were, or when nothing had to be.
     QString sStoreError;
+
+    // The check failed when it could not run, when the page could not be
+    // had or held none of the items, and when what it saw could not be
+    // stored, since the next check would report the same change again.
+    bool Failed() const
+    {
+        switch (eResult) {
+        case CycleOutcome::Ok:
+        case CycleOutcome::SomeNotFound:
+            return !sStoreError.isEmpty();
+        default:
+            return true;
+        }
+    }
+    int Status() const
+    {
+        if (!bLoaded)
+            return kNotAPlugin;
+        if (Failed())
+            return kFailed;
+        return bAlert ? kAlert : kNothing;
+    }
 };
 
 // The check's result as a script reads it: a page with only some of its
@@ -128,25 +193,59 @@ QString ResultName(CycleOutcome eResult, const QString& sStoreError)
 struct LoadedFile {
     std::unique_ptr<clsPlugin> oPlugin;
     bool bLoaded = false;
+    bool bMissing = false;
 };
 
 LoadedFile LoadFile(EngineContext& oContext, const QString& sFile)
 {
     LoadedFile oFile;
     oFile.oPlugin = std::make_unique<clsPlugin>(oContext);
-    // Like the program, a plain plugin file is stored enveloped, but only
-    // once it is known to be a plugin; a read-only one is checked as it is.
-    oFile.bLoaded = oFile.oPlugin->LoadPluginFromFile(sFile, true);
+    // A mistyped name is told as such, not as a file that is no plugin.
+    oFile.bMissing = !QFileInfo::exists(sFile);
+    if (oFile.bMissing)
+        return oFile;
+    // Unlike the program's own files, a plain plugin file stays plain: what
+    // the check remembers is written back in plain XML.
+    oFile.oPlugin->KeepFileForm(true);
+    oFile.bLoaded = oFile.oPlugin->LoadPluginFromFile(sFile, false);
     return oFile;
 }
 
-CheckOutcome CheckPlugin(clsPlugin& oPlugin, bool bLoaded, int iUpdateStyle)
+// What each item remembered before the check, by position, and how its
+// values are cleaned for the window.
+struct Remembered {
+    QString sValue;
+    bool bStripHTML = false;
+    bool bTrimWhitespace = false;
+};
+
+std::map<int, Remembered> RememberedValues(const XmlDocument& oDocument)
+{
+    const auto truth = [](const pugi::xml_node& oData, const char* sName) {
+        return QString::fromUtf8(oData.attribute(sName).value()).trimmed().toLower() == u"true";
+    };
+    std::map<int, Remembered> cRemembered;
+    const pugi::xpath_node_set cItems = DataElements(oDocument);
+    for (int iPosition = 0; size_t(iPosition) < cItems.size(); ++iPosition) {
+        const pugi::xml_node oData = DataElementAt(cItems, iPosition);
+        const QString sValue = NormalizeLineBreaks(NodeText(oData.child("previousValue")));
+        if (!sValue.isEmpty())
+            cRemembered[iPosition] = {sValue, truth(oData, "ignoreHTML"), truth(oData, "trimWhitespace")};
+    }
+    return cRemembered;
+}
+
+CheckOutcome CheckPlugin(const LoadedFile& oFile, int iUpdateStyle)
 {
     CheckOutcome oOutcome;
-    if (!bLoaded) {
-        oOutcome.sLoadError = oPlugin.LoadError();
+    if (!oFile.bLoaded) {
+        oOutcome.bMissing = oFile.bMissing;
+        oOutcome.sLoadError =
+            oFile.bMissing ? QStringLiteral("There is no file at this path.") : oFile.oPlugin->LoadError();
         return oOutcome;
     }
+    clsPlugin& oPlugin = *oFile.oPlugin;
+    const std::map<int, Remembered> cRemembered = RememberedValues(oPlugin.Document());
     oOutcome.bLoaded = true;
     oOutcome.sTitle = oPlugin.GetTitle();
     // The window the program would fill for this plugin.
@@ -164,9 +263,24 @@ CheckOutcome CheckPlugin(clsPlugin& oPlugin, bool bLoaded, int iUpdateStyle)
         oOutcome.sTitle = pAlert->sTitle;
         // The values as that window shows them; the address without the
         // password it may carry, as the program's own log has it.
-        oOutcome.cItems = pAlert->ItemsInPositionOrder();
-        for (AlertRecord::Item& oItem : oOutcome.cItems)
-            oItem.sText = ShownAlertValue(oItem.sText, oOutcome.bSticky);
+        // An item that read a value of the page gets the value it had before
+        // beside it; the error line of an unreachable page reads none.
+        std::map<int, QString> cRead;
+        for (const ItemReading& oReading : oResult.cReadings)
+            cRead[oReading.iPosition] = oReading.sValue;
+        for (const AlertRecord::Item& oItem : pAlert->ItemsInPositionOrder()) {
+            ShownItem oShown{oItem, std::nullopt};
+            oShown.oItem.sText = ShownAlertValue(oItem.sText, oOutcome.bSticky);
+            const auto itRead = cRead.find(oItem.iPosition);
+            const auto itBefore = cRemembered.find(oItem.iPosition);
+            if (itRead != cRead.end() && itBefore != cRemembered.end()) {
+                const Remembered& oBefore = itBefore->second;
+                oShown.sPrevious =
+                    ShownAlertValue(FormatText(oBefore.sValue, oBefore.bStripHTML, oBefore.bTrimWhitespace),
+                                    oOutcome.bSticky);
+            }
+            oOutcome.cItems << oShown;
+        }
         oOutcome.sGoURL = MaskSecretsForLog(pAlert->sGoURL);
     }
     oOutcome.bLogoChanged = oPlugin.LogoChangedInLastCycle();
@@ -253,6 +367,33 @@ int PrintHistory(const QStringList& cFiles, bool bJson)
     return 0;
 }
 
+// --export: the plugin as a readable plain document on standard output.
+int ExportPlugin(const QString& sFile, bool bWithValues)
+{
+    QTextStream err(stderr);
+    if (!QFileInfo::exists(sFile)) {
+        err << sFile << ": does not exist\n";
+        return kNotAPlugin;
+    }
+    XmlDocument oDocument;
+    QString sError;
+    // Only read: exporting writes nothing.
+    if (!LoadXMLFromFile(oDocument, sFile, &sError)) {
+        err << sFile << ": not a valid plugin\n" << sError << '\n';
+        return kNotAPlugin;
+    }
+    const QString sText = ExportPluginXML(oDocument, bWithValues);
+    if (sText.isEmpty()) {
+        err << sFile << ": not a valid plugin\nIt needs one vendor, one description and one interval.\n";
+        return kNotAPlugin;
+    }
+    QFile oOut;
+    if (!oOut.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return kFailed;
+    const QByteArray bytes = sText.toUtf8();
+    return oOut.write(bytes) == bytes.size() ? kNothing : kFailed;
+}
+
 // Standard output, written as bytes: alert values of many megabytes go out
 // piece by piece, never held again as a whole in a JSON document or in a
 // stream's buffer.
@@ -315,7 +456,7 @@ void WriteJson(Output& out, const QString& sFile, const CheckOutcome& oOutcome)
         out.Key("cause", true);
         out.Json(oOutcome.sLoadError);
         out.Key("error");
-        out.Json(QStringLiteral("not a valid plugin"));
+        out.Json(oOutcome.bMissing ? QStringLiteral("does not exist") : QStringLiteral("not a valid plugin"));
         out.Key("file");
         out.Json(sFile);
         out.Raw("}\n");
@@ -331,12 +472,18 @@ void WriteJson(Output& out, const QString& sFile, const CheckOutcome& oOutcome)
     out.Key("items");
     out.Raw("[");
     for (qsizetype i = 0; i < oOutcome.cItems.size(); ++i) {
-        const AlertRecord::Item& oItem = oOutcome.cItems.at(i);
+        const AlertRecord::Item& oItem = oOutcome.cItems.at(i).oItem;
+        const std::optional<QString>& sPrevious = oOutcome.cItems.at(i).sPrevious;
         out.Raw(i == 0 ? "{" : ",{");
         out.Key("name", true);
         out.Json(oItem.sDescription);
         out.Key("position");
         out.Json(oItem.iPosition);
+        out.Key("previous");
+        if (sPrevious)
+            out.Json(*sPrevious);
+        else
+            out.Raw("null");
         out.Key("value");
         out.Json(oItem.sText);
         out.Raw("}");
@@ -376,15 +523,20 @@ int main(int argc, char* argv[])
         QStringLiteral(
             "Checks Orvane plugins once, as the program would, and prints the alert each would show,\n"
             "its values as the program's alert window shows them, with passwords masked in addresses.\n"
+            "Below each item of an alert that changed stands the value it had before\n"
+            "(\"  previously: \"); with --json each item has \"previous\" beside \"value\"\n"
+            "(null when nothing was remembered).\n"
             "\n"
             "Like the program, it works on the plugin file itself:\n"
-            "it converts a plain plugin file to the stored form,\n"
-            "and it remembers the values it saw in the plugin file (unless the program's\n"
-            "\"Save alert content to plugin file\" option is off), so that the next check\n"
-            "reports only what changed. A file that is not a plugin is never written.\n"
+            "it remembers the values it saw in the plugin file (unless the program's\n"
+            "\"Save alert content to plugin file\" option is off, or --no-save is given),\n"
+            "so that the next check reports only what changed.\n"
+            "A plain plugin file stays plain: the values are written into it as plain XML\n"
+            "(comments and the spacing inside tags may change).\n"
+            "A file that is not a plugin is never written.\n"
             "A read-only plugin file is checked all the same; when the values it saw\n"
             "cannot be stored it says so, and the check counts as failed.\n"
-            "Logos are cached in %1\n"
+            "Logos are cached in %1 (not with --no-save).\n"
             "\n"
             "Plugins that run their page's scripts (render=\"True\") are read as the program\n"
             "reads them: rendered by its helper orvane-render, in the program's browser profile.\n"
@@ -396,9 +548,25 @@ int main(int argc, char* argv[])
             "With --json, \"result\" says how the check went: \"ok\", \"unreachable\" (no answer),\n"
             "\"failed\" (an error answer or a page that could not be processed) or \"not-found\"\n"
             "(none of the plugin's items is on the page). Without it, a check that shows no alert\n"
-            "prints \"Unreachable\", \"Failed\" or \"No update\".\n"
+            "prints \"Unreachable\", \"Failed\", \"No item found\" or \"No update\".\n"
+            "With --quiet only alerts and failures are printed: nothing for a file that\n"
+            "is checked without either, for cron.\n"
             "\n"
-            "Exit status: 0 no alert, 1 at least one alert, 2 a file could not be loaded.\n"
+            "Exit status:\n"
+            "   0  nothing to report\n"
+            "   1  an alert\n"
+            "   2  a file that is not a plugin, cannot be read or does not exist\n"
+            "   3  a check that ran but failed: the page was unreachable, answered with an\n"
+            "      error or held none of the plugin's items, or the values seen could not\n"
+            "      be stored\n"
+            "  64  a usage error: an unknown option, a bad --jobs, no file\n"
+            "With several files the most serious wins, in the order 2, 3, 1, 0.\n"
+            "\n"
+            "With --export FILE, nothing is checked and nothing written: it prints the\n"
+            "plugin as a plain, readable document in the layout the Plugin Wizard writes,\n"
+            "to share or to keep in version control; it can be imported as it is. The\n"
+            "values the plugin remembered are left out unless --with-values is given.\n"
+            "Exit status 2 when the file is not a plugin.\n"
             "\n"
             "With --history, nothing is checked: it prints what the program's value history\n"
             "(%4) holds for each plugin file, oldest first:\n"
@@ -409,11 +577,19 @@ int main(int argc, char* argv[])
             .arg(oLimits.iPerSite)
             .arg(oLimits.iInAll)
             .arg(modConfiguration::GetHistoryFile()));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Print one JSON object per file."));
     parser.addOption(jsonOption);
+    const QCommandLineOption quietOption(
+        QStringLiteral("quiet"),
+        QStringLiteral("Print only alerts and failures, nothing for the other files."));
+    parser.addOption(quietOption);
+    const QCommandLineOption noSaveOption(
+        QStringLiteral("no-save"),
+        QStringLiteral("Check without writing anything: no values remembered, no logo cached."));
+    parser.addOption(noSaveOption);
     const QCommandLineOption jobsOption(
         QStringLiteral("jobs"),
         QStringLiteral("Fetch at most N pages at a time in all (1: one after the other)."),
@@ -423,16 +599,43 @@ int main(int argc, char* argv[])
         QStringLiteral("history"),
         QStringLiteral("Print the values the program has kept of each plugin; fetch nothing."));
     parser.addOption(historyOption);
+    const QCommandLineOption exportOption(
+        QStringLiteral("export"),
+        QStringLiteral("Print the plugin FILE as a plain document in the wizard's layout; check nothing."),
+        QStringLiteral("FILE"));
+    parser.addOption(exportOption);
+    const QCommandLineOption withValuesOption(
+        QStringLiteral("with-values"),
+        QStringLiteral("With --export: keep the values the plugin remembered."));
+    parser.addOption(withValuesOption);
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Plugin files (.orv) to check."),
                                  QStringLiteral("FILE.orv..."));
-    parser.process(app);
+    QTextStream err(stderr);
+    const auto usageError = [&err](const QString& sWhy) {
+        err << sWhy << "\nTry 'orvane-check --help' for more information.\n";
+        return kUsage;
+    };
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(helpOption))
+        parser.showHelp(kNothing);
+    if (parser.isSet(versionOption))
+        parser.showVersion();
 
     const QStringList cFiles = parser.positionalArguments();
+    if (parser.isSet(exportOption)) {
+        if (!cFiles.isEmpty())
+            return usageError(QStringLiteral("--export takes one file and checks none"));
+        return ExportPlugin(parser.value(exportOption), parser.isSet(withValuesOption));
+    }
+    if (parser.isSet(withValuesOption))
+        return usageError(QStringLiteral("--with-values goes with --export"));
     if (cFiles.isEmpty()) {
-        QTextStream(stderr) << parser.helpText();
-        return 2;
+        err << parser.helpText();
+        return kUsage;
     }
     const bool bJson = parser.isSet(jsonOption);
+    const bool bQuiet = parser.isSet(quietOption);
     if (parser.isSet(historyOption))
         return PrintHistory(cFiles, bJson);
     int iJobs = oLimits.iInAll;
@@ -440,16 +643,16 @@ int main(int argc, char* argv[])
         bool bOk = false;
         iJobs = parser.value(jobsOption).toInt(&bOk);
         const modConfiguration::SettingDeclaration& oJobs = modConfiguration::Setting::MaxRequests;
-        if (!bOk || iJobs < oJobs.lMinimum || iJobs > oJobs.lMaximum) {
-            QTextStream(stderr) << "--jobs takes a whole number from " << oJobs.lMinimum << " to "
-                                << oJobs.lMaximum << '\n';
-            return 2;
-        }
+        if (!bOk || iJobs < oJobs.lMinimum || iJobs > oJobs.lMaximum)
+            return usageError(QStringLiteral("--jobs takes a whole number from %1 to %2")
+                                  .arg(oJobs.lMinimum)
+                                  .arg(oJobs.lMaximum));
     }
     modConfiguration::Current().MaxRequestsPerSite = oLimits.iPerSite;
     modConfiguration::Current().MaxRequests = iJobs;
 
-    modConfiguration::Current().RememberPreviousValue = SavedRememberPreviousValue();
+    const bool bNoSave = parser.isSet(noSaveOption);
+    modConfiguration::Current().RememberPreviousValue = !bNoSave && SavedRememberPreviousValue();
     // A value that could not be stored is reported with its file below.
     SaveNotices::SetPresenter([](const QString&) {});
     const modConfiguration::RenderSettings oRender = modConfiguration::ReadRenderSettings();
@@ -458,7 +661,7 @@ int main(int argc, char* argv[])
     modConfiguration::Current().RenderMemoryMegabytes = oRender.iMemoryMegabytes;
     const int iUpdateStyle = SavedUpdateStyle();
     QNetworkAccessManager oTransfer;
-    AlertRecordFactory oAlerts(oTransfer);
+    AlertRecordFactory oAlerts(oTransfer, !bNoSave);
     StoredAnswersFactory oForms;
     QuietObserver oObserver;
     EngineContext oContext{oTransfer, oAlerts, oForms, &oObserver};
@@ -498,20 +701,20 @@ int main(int argc, char* argv[])
     };
 
     Output out;
-    QTextStream err(stderr);
-    bool bAnyAlert = false;
-    bool bAnyFailure = false;
+    int iStatus = kNothing;
     for (qsizetype i = 0; i < cFiles.size(); ++i) {
         loadAhead(i);
         const QString& sFile = cFiles.at(i);
         LoadedFile& oFile = cLoaded[size_t(i)];
         if (!oFile.oPlugin)
             oFile = LoadFile(oContext, sFile);
-        const CheckOutcome oOutcome = CheckPlugin(*oFile.oPlugin, oFile.bLoaded, iUpdateStyle);
+        const CheckOutcome oOutcome = CheckPlugin(oFile, iUpdateStyle);
         oPrefetch.Drop(oFile.oPlugin.get());
         oFile.oPlugin.reset();
-        bAnyAlert = bAnyAlert || oOutcome.bAlert;
-        bAnyFailure = bAnyFailure || !oOutcome.bLoaded;
+        iStatus = MostSerious(iStatus, oOutcome.Status());
+        // For cron: a file with nothing to report prints nothing.
+        if (bQuiet && oOutcome.Status() == kNothing)
+            continue;
 
         if (bJson) {
             WriteJson(out, sFile, oOutcome);
@@ -522,22 +725,31 @@ int main(int argc, char* argv[])
             out.Text(QString(u"== " + sFile + u" ==\n"));
         if (oOutcome.bLoaded && !oOutcome.sStoreError.isEmpty())
             err << sFile << ": could not store the values\n" << oOutcome.sStoreError << Qt::endl;
-        if (!oOutcome.bLoaded) {
+        if (oOutcome.bMissing) {
+            err << sFile << ": does not exist" << Qt::endl;
+        } else if (!oOutcome.bLoaded) {
             err << sFile << ": not a valid plugin\n" << oOutcome.sLoadError << Qt::endl;
         } else if (!oOutcome.bAlert) {
             out.Raw(oOutcome.eResult == CycleOutcome::Unreachable ? "Unreachable\n"
                     : oOutcome.eResult == CycleOutcome::Failed    ? "Failed\n"
+                    : oOutcome.eResult == CycleOutcome::NotFound  ? "No item found\n"
+                    : oOutcome.eResult == CycleOutcome::NotRun    ? "Failed\n"
                                                                   : "No update\n");
         } else {
             out.Text(QString(oOutcome.sTitle + u'\n'));
-            for (const AlertRecord::Item& oItem : oOutcome.cItems) {
+            for (const auto& [oItem, sPrevious] : oOutcome.cItems) {
                 out.Text(QString(oItem.sDescription + u": "));
                 out.Text(oItem.sText);
                 out.Raw("\n");
+                if (sPrevious && *sPrevious != oItem.sText) {
+                    out.Raw("  previously: ");
+                    out.Text(*sPrevious);
+                    out.Raw("\n");
+                }
             }
             out.Text(QString(oOutcome.sGoURL + u'\n'));
         }
     }
     oContext.pPrefetch = nullptr;
-    return bAnyFailure ? 2 : (bAnyAlert ? 1 : 0);
+    return iStatus;
 }
