@@ -17,6 +17,11 @@ bool LibraryWizardHost::LoadPlugin(const QString& sFilename, bool bActive)
     return oLibrary.LoadPlugin(sFilename, bActive);
 }
 
+bool LibraryWizardHost::ReplacePlugin(const QString& sFilename, const XmlDocument& oDocument, QString& sWhy)
+{
+    return oLibrary.ReplacePlugin(sFilename, oDocument, sWhy);
+}
+
 void LibraryWizardHost::OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate)
 {
     ::OpenActivatePluginDialog(oLibrary, sFilename, bImport, bDuplicate, pDialogOwner.data());

@@ -19,6 +19,7 @@ public:
     PageRenderer* Renderer() const override;
     bool LoadPlugin(const QString& sFilename, bool bActive) override;
     void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate) override;
+    bool ReplacePlugin(const QString& sFilename, const XmlDocument& oDocument, QString& sWhy) override;
 
 private:
     PluginLibrary& oLibrary;

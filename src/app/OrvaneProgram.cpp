@@ -10,6 +10,7 @@
 #include "ProgramData.h"
 #include "SaveNotices.h"
 #include "SingleInstance.h"
+#include "WizardPlugin.h"
 #include "frmAbout.h"
 #include "frmDebug.h"
 #include "frmMain.h"
@@ -20,10 +21,13 @@
 #include "modCommandLine.h"
 #include "modConfiguration.h"
 #include "modHttp.h"
+#include "modLoad.h"
+#include "modUtilities.h"
 #include "modUtilitiesUi.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -102,6 +106,8 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     connect(pMain, &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
     oWizardHost = std::make_unique<LibraryWizardHost>(pParts->Library(), pParts->Alerts().Placement(), pMain);
     connect(pMain, &frmMain::createNewPluginRequested, this, &OrvaneProgram::OpenWizard);
+    connect(pMain, &frmMain::editPluginRequested, this, &OrvaneProgram::EditPlugin);
+    connect(pMain, &frmMain::exportPluginRequested, this, &OrvaneProgram::ExportPlugin);
     pParts->Load();
     StartValueHistory();
     if (kDebugBuild) {
@@ -220,6 +226,38 @@ frmWizard* OrvaneProgram::OpenWizard()
     if (!pParts || !oWizardHost || bProgramEnding)
         return nullptr;
     return frmWizard::Open(*oWizardHost);
+}
+
+frmWizard* OrvaneProgram::EditPlugin(const QString& sPluginFile)
+{
+    if (!pParts || !oWizardHost || bProgramEnding)
+        return nullptr;
+    return frmWizard::OpenToEdit(*oWizardHost, sPluginFile);
+}
+
+void OrvaneProgram::ExportPlugin(const QString& sPluginFile, const QString& sTitle)
+{
+    if (!pParts || bProgramEnding)
+        return;
+    // Read before the dialog: while it is open the plugin may move or go.
+    // Without its remembered values a plugin is a few kilobytes, so the
+    // write below takes no time worth a worker.
+    XmlDocument oDocument;
+    QString sWhy;
+    const QString sText =
+        LoadXMLFromFile(oDocument, sPluginFile, &sWhy) ? ExportPluginXML(oDocument, false) : QString();
+    frmMain* pMain = MainWindow();
+    if (sText.isEmpty()) {
+        ::ShowMessage(u"Unable to export plugin:\n" + sPluginFile, pMain);
+        return;
+    }
+    const QString sSuggested = QDir::home().filePath(MakeValidFileName(sTitle) + QStringLiteral(".orv"));
+    const QString sTarget = ShowSaveDialog(QStringLiteral("Export Plugin"), pMain, sSuggested);
+    if (sTarget.isEmpty() || bProgramEnding)
+        return;
+    // The text ends with its line end; the file gets no second one.
+    if (!WriteTextFile(sTarget, sText.chopped(2), &sWhy))
+        ::ShowMessage(u"Unable to export plugin:\n" + sTarget + u'\n' + sWhy, MainWindow());
 }
 
 void OrvaneProgram::ShowSaveNotice(const QString& sText)

@@ -53,6 +53,11 @@ public:
 
     // The Plugin Wizard: the open one comes to the front, else a new one opens.
     frmWizard* OpenWizard();
+    // "Edit…": the wizard with the plugin file loaded, whose Finish writes
+    // it back in place; an open wizard only comes to the front.
+    frmWizard* EditPlugin(const QString& sPluginFile);
+    // "Export…": a readable copy of the plugin where the user chooses.
+    void ExportPlugin(const QString& sPluginFile, const QString& sTitle);
 
 private:
     void HandOverReceived(const QString& sText);

@@ -106,6 +106,15 @@ void MainWindowMenus::BuildPluginMenus(QMainWindow& oWindow)
             emit valueHistoryRequested(iPluginID, {});
     });
     mnuActive->addSeparator();
+    mnuActive->addAction(QStringLiteral("&Edit\u2026"), this, [this] {
+        if (const qint16 iPluginID = oTree.MenuPluginID())
+            emit editRequested(iPluginID, {});
+    });
+    mnuActive->addAction(QStringLiteral("E&xport\u2026"), this, [this] {
+        if (const qint16 iPluginID = oTree.MenuPluginID())
+            emit exportRequested(iPluginID, {});
+    });
+    mnuActive->addSeparator();
     mnuActiveSticky = mnuActive->addAction(QStringLiteral("Sticky"), this, [this] {
         if (const qint16 iPluginID = oTree.MenuPluginID())
             mnuActiveSticky->setChecked(oCommands.ToggleSticky(iPluginID));
@@ -131,6 +140,15 @@ void MainWindowMenus::BuildPluginMenus(QMainWindow& oWindow)
     mnuNotActive->addAction(QStringLiteral("&Value history\u2026"), this, [this] {
         if (!oTree.MenuNodeKey().isEmpty())
             emit valueHistoryRequested(0, oTree.MenuNodeKey());
+    });
+    mnuNotActive->addSeparator();
+    mnuNotActive->addAction(QStringLiteral("&Edit\u2026"), this, [this] {
+        if (!oTree.MenuNodeKey().isEmpty())
+            emit editRequested(0, oTree.MenuNodeKey());
+    });
+    mnuNotActive->addAction(QStringLiteral("E&xport\u2026"), this, [this] {
+        if (!oTree.MenuNodeKey().isEmpty())
+            emit exportRequested(0, oTree.MenuNodeKey());
     });
     mnuNotActive->addSeparator();
     QAction* pActivate = mnuNotActive->addAction(QStringLiteral("&Activate"), this, [this] {

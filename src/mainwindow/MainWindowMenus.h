@@ -39,6 +39,10 @@ signals:
     void newPluginRequested();
     // "Value history…" of an active plugin (its id) or a non-active one (its key).
     void valueHistoryRequested(qint16 iPluginID, const QString& sKey);
+    // "Edit…" and "Export…" of an active plugin (its id) or a non-active
+    // one (its key).
+    void editRequested(qint16 iPluginID, const QString& sKey);
+    void exportRequested(qint16 iPluginID, const QString& sKey);
 
 private:
     void BuildMenuBar(QMainWindow& oWindow);

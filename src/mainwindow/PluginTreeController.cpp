@@ -4,6 +4,7 @@
 #include "PluginTreeWidget.h"
 #include "ScreenTwips.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 namespace {
@@ -51,7 +52,10 @@ void PluginTreeController::OnDoubleClicked()
         return;
     const QString sKey = sSelectedNodeKey;
     sSelectedNodeKey.clear();
-    if (oTree.IsActiveNode(pNode))
+    const bool bActive = oTree.IsActiveNode(pNode);
+    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+        emit editRequested(bActive ? PluginLibrary::GetPluginIDFromKey(sKey) : 0, bActive ? QString() : sKey);
+    else if (bActive)
         emit runRequested(PluginLibrary::GetPluginIDFromKey(sKey));
     else
         emit activateRequested(sKey);

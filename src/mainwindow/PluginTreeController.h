@@ -28,6 +28,8 @@ public:
 signals:
     void runRequested(qint16 iPluginID);
     void activateRequested(const QString& sKey);
+    // A double click with Shift held opens the plugin in the wizard.
+    void editRequested(qint16 iPluginID, const QString& sKey);
     void activeMenuRequested(qint16 iPluginID);
     void notActiveMenuRequested();
 

@@ -199,6 +199,20 @@ void frmMain::WireEvents()
                 else if (const QTreeWidgetItem* pNode = sKey.isEmpty() ? nullptr : tvwPlugins->FindNode(sKey))
                     emit valueHistoryRequested(sKey, pNode->text(0));
             });
+    const auto edit = [this](qint16 iPluginID, const QString& sKey) {
+        if (const clsPlugin* pPlugin = iPluginID ? pCommands->FindPlugin(iPluginID) : nullptr)
+            emit editPluginRequested(pPlugin->GetFilename());
+        else if (!sKey.isEmpty() && tvwPlugins->FindNode(sKey))
+            emit editPluginRequested(sKey);
+    };
+    connect(pMenus, &MainWindowMenus::editRequested, this, edit);
+    connect(pTreeController, &PluginTreeController::editRequested, this, edit);
+    connect(pMenus, &MainWindowMenus::exportRequested, this, [this](qint16 iPluginID, const QString& sKey) {
+        if (const clsPlugin* pPlugin = iPluginID ? pCommands->FindPlugin(iPluginID) : nullptr)
+            emit exportPluginRequested(pPlugin->GetFilename(), pPlugin->GetTitle());
+        else if (const QTreeWidgetItem* pNode = sKey.isEmpty() ? nullptr : tvwPlugins->FindNode(sKey))
+            emit exportPluginRequested(sKey, pNode->text(0));
+    });
 }
 
 // ---- The window ----

@@ -82,6 +82,10 @@ signals:
     void createNewPluginRequested();
     // "Value history…" of a plugin: the program opens the window.
     void valueHistoryRequested(const QString& sPluginFile, const QString& sTitle);
+    // "Edit…" (or a double click with Shift): the program opens the wizard
+    // on the plugin file; "Export…": it writes a readable copy.
+    void editPluginRequested(const QString& sPluginFile);
+    void exportPluginRequested(const QString& sPluginFile, const QString& sTitle);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -1,5 +1,6 @@
 #include "PluginLibrary.h"
 
+#include "CappedFile.h"
 #include "DebugLog.h"
 #include "PluginEdits.h"
 #include "modConfiguration.h"
@@ -10,11 +11,25 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <algorithm>
 
 namespace {
 
 constexpr int kNameAttempts = 100;
+
+// Puts bytes back as they were, in one step.
+bool WriteBytesAtomically(const QString& sPath, const QByteArray& bytes, QString* sError)
+{
+    QSaveFile oFile(sPath);
+    const bool bOk = oFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                     oFile.write(bytes) == bytes.size() && oFile.commit();
+    if (!bOk) {
+        *sError = oFile.errorString();
+        oFile.cancelWriting();
+    }
+    return bOk;
+}
 const QString kLeaf = QStringLiteral("Leaf");
 const QString kLeafPin = QStringLiteral("LeafPin");
 const QString kLeafExpired = QStringLiteral("LeafExpired");
@@ -102,6 +117,52 @@ bool PluginLibrary::LoadPlugin(const QString& sFilename, bool bActive)
         DebugLog(QStringLiteral("LoadPlugin 10"));
     }
     DebugLog(QStringLiteral("LoadPlugin 11"));
+    return true;
+}
+
+bool PluginLibrary::ReplacePlugin(const QString& sFilename, const XmlDocument& oDocument, QString& sWhy)
+{
+    clsPlugin* pActive = nullptr;
+    for (const auto& oPlugin : ActivePlugins) {
+        if (oPlugin->GetFilename() == sFilename)
+            pActive = oPlugin.get();
+    }
+    if (pActive && (pActive->IsCurrentlyUpdating() || pActive->bInputFormActive)) {
+        sWhy = QStringLiteral(
+            "The plugin is being checked or is asking its questions; try again when it is done.");
+        return false;
+    }
+    // The old bytes, to put back should the new document not load.
+    const CappedRead oOld = ReadRegularFile(sFilename, kMaxPluginFileBytes);
+    if (!oOld.IsRead()) {
+        sWhy = oOld.sError;
+        return false;
+    }
+    if (!SaveXML(oDocument, sFilename, &sWhy))
+        return false;
+    auto oLoaded = std::make_unique<clsPlugin>(oContext);
+    if (!oLoaded->LoadPluginFromFile(sFilename)) {
+        sWhy = oLoaded->LoadError();
+        QString sRestoreError;
+        if (!WriteBytesAtomically(sFilename, oOld.bytes, &sRestoreError))
+            DebugLog(u"ReplacePlugin: the old file could not be put back: " + sRestoreError);
+        return false;
+    }
+    if (pActive) {
+        // The same object, so that the scheduler, its alerts and its menus
+        // keep finding it by its id.
+        const qint16 iPluginID = pActive->iPluginID;
+        pActive->LoadPluginFromFile(sFilename);
+        pActive->iPluginID = iPluginID;
+        pActive->Reset();
+        UpdateActiveBranchTitles();
+        oHost.ResetMenu();
+        oHost.ReapplyUpdateStyle();
+    } else {
+        oTree.RemoveNodeByKey(sFilename);
+        AddToTree(sFilename, oLoaded->GetTitle(), false, false,
+                  !oLoaded->IsVersionCompatible() || oLoaded->IsExpired());
+    }
     return true;
 }
 

@@ -80,6 +80,13 @@ public:
     void DeletePlugin(qint16 iPluginID, const QString& sKey);
     // The new flag.
     bool ToggleSticky(qint16 iPluginID);
+    // An edited plugin written over its file in place: the same name and
+    // folder, so that its health and value history stay its own. An active
+    // plugin takes the new document at once and keeps its id and schedule;
+    // one that is being checked or asks its questions right now is left
+    // alone. A document that does not load as a plugin leaves the old file.
+    // False with sWhy saying why.
+    bool ReplacePlugin(const QString& sFilename, const XmlDocument& oDocument, QString& sWhy);
     void EditPlugin(qint16 iPluginID);
     // With a path, the plugin in that file; without, the active plugin.
     void OpenGoURL(qint16 iPluginID, const QString& sFilename);

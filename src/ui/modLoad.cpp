@@ -2,8 +2,18 @@
 
 #include <QFileDialog>
 
+namespace {
+
+const QString kFilters = QStringLiteral("Orvane Files (*.orv);;All Files (*)");
+
+} // namespace
+
 QString ShowOpenDialog(const QString& sTitle, QWidget* pOwner, const QString& sInitialDir)
 {
-    const QString sFilters = QStringLiteral("Orvane Files (*.orv);;All Files (*)");
-    return QFileDialog::getOpenFileName(pOwner, sTitle, sInitialDir, sFilters).trimmed();
+    return QFileDialog::getOpenFileName(pOwner, sTitle, sInitialDir, kFilters).trimmed();
+}
+
+QString ShowSaveDialog(const QString& sTitle, QWidget* pOwner, const QString& sSuggested)
+{
+    return QFileDialog::getSaveFileName(pOwner, sTitle, sSuggested, kFilters);
 }

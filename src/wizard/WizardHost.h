@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modXMLUtilities.h"
+
 #include <QString>
 
 class PageRenderer;
@@ -20,4 +22,13 @@ public:
     // Opens the activation dialog; it outlives the wizard, which closes
     // right after.
     virtual void OpenActivatePluginDialog(const QString& sFilename, bool bImport, bool bDuplicate) = 0;
+    // An edited plugin takes the place of its file; false with sWhy when
+    // the program cannot take it now.
+    virtual bool ReplacePlugin(const QString& sFilename, const XmlDocument& oDocument, QString& sWhy)
+    {
+        Q_UNUSED(sFilename);
+        Q_UNUSED(oDocument);
+        sWhy = QStringLiteral("Plugins cannot be changed here.");
+        return false;
+    }
 };

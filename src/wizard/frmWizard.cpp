@@ -109,6 +109,27 @@ frmWizard* frmWizard::Open(WizardHost& oHost)
     });
 }
 
+frmWizard* frmWizard::OpenToEdit(WizardHost& oHost, const QString& sPath)
+{
+    // One wizard at a time: the open one may hold the user's work.
+    if (Find())
+        return Open(oHost);
+    XmlDocument oDocument;
+    WizardPlugin oPlugin;
+    if (!LoadXMLFromFile(oDocument, sPath) || !ReadWizardPlugin(oDocument, oPlugin, SevenDaysFromNow())) {
+        ::ShowMessage(u"The file '" + SplitPath(sPath).Name + u"' does not\nappear to be a valid plugin");
+        return nullptr;
+    }
+    frmWizard* pWizard = Open(oHost);
+    pWizard->ApplyLoadedPlugin(oPlugin, SplitPath(sPath).Name);
+    pWizard->sEditedFile = sPath;
+    // The plugin stays where it is, active or not.
+    pWizard->chkActivateNow->setChecked(false);
+    pWizard->chkActivateNow->setEnabled(false);
+    pWizard->chkPublish->setEnabled(false);
+    return pWizard;
+}
+
 // ---- Steps ----
 
 int frmWizard::CurrentStep() const
@@ -522,9 +543,37 @@ void frmWizard::SaveFailed(const QString& sPath, const QString& sError)
     ::ShowMessage(u"Unable to save plugin:\n" + sPath, this);
 }
 
+void frmWizard::SaveEditedPlugin()
+{
+    const QPointer<frmWizard> pSelf(this);
+    if (!ValidateTitle())
+        return;
+    const QString sPath = sEditedFile;
+    WizardHost& oProgram = oHost;
+    // What the plugin remembered is taken from its file as it is now: checks
+    // may have stored new values while the wizard was open.
+    XmlDocument oEdited;
+    XmlDocument oBefore;
+    QString sWhy;
+    if (LoadXMLText(oEdited, BuildPluginXML(), &sWhy) && LoadXMLFromFile(oBefore, sPath, &sWhy)) {
+        KeepRememberedState(oBefore, oEdited);
+        if (oProgram.ReplacePlugin(sPath, oEdited, sWhy)) {
+            if (pSelf)
+                close();
+            return;
+        }
+    }
+    DebugLog(u"SavePlugin2 " + sWhy);
+    ::ShowMessage(u"Unable to save plugin:\n" + sPath + u"\n" + sWhy, pSelf.data());
+}
+
 void frmWizard::SaveWizardPlugin()
 {
     const QPointer<frmWizard> pSelf(this);
+    if (!sEditedFile.isEmpty()) {
+        SaveEditedPlugin();
+        return;
+    }
     const QString sPath = GetSaveFilename();
     if (!pSelf || sPath.isEmpty())
         return;

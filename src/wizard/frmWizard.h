@@ -43,6 +43,13 @@ public:
     static frmWizard* Open(WizardHost& oHost);
     // The open wizard, or null.
     static frmWizard* Find();
+    // "Edit…" of a plugin: the open wizard comes to the front as it is;
+    // without one a new one opens with the plugin file loaded, and Finish
+    // writes the plugin back in place of that file. Null when the file is
+    // no plugin (the user is told).
+    static frmWizard* OpenToEdit(WizardHost& oHost, const QString& sPath);
+    // The file Finish writes back to; "" for a new plugin.
+    QString EditedFile() const { return sEditedFile; }
 
     // For the item editor, the URL options and the preview.
     const QList<std::shared_ptr<clsWizardAlert>>& Alerts() const { return cAlerts; }
@@ -134,6 +141,8 @@ private:
     void DuplicateAlert();
     void DeleteAlert();
     void ApplyLoadedPlugin(const WizardPlugin& oPlugin, const QString& sName);
+    // Finish of an edit: the plugin goes back into its own file.
+    void SaveEditedPlugin();
     void SaveFailed(const QString& sPath, const QString& sError);
     bool RefuseTitle(const QString& sMessage, QLineEdit* pBox);
     int DrawNumber() const;
@@ -145,6 +154,7 @@ private:
     std::shared_ptr<clsWizardURLOptions> oURLOptions;
     std::shared_ptr<clsWizardLogoOptions> oLogoOptions;
     bool bLoadedExisting = false;
+    QString sEditedFile;
     bool bClosing = false;
 
     QLabel* lblStep;

@@ -1,27 +1,36 @@
 // The program as it is put together for the user, started in this process:
 // what it tells the user in its own message boxes.
 
+#include "FileDialogDriver.h"
 #include "MessageBoxDriver.h"
 #include "OrvaneProgram.h"
 #include "PluginLibrary.h"
+#include "PluginTreeWidget.h"
+#include "PopupPlacement.h"
 #include "ProgramAssembly.h"
 #include "TestHttpServer.h"
 #include "UpdateScheduler.h"
+#include "WizardPlugin.h"
 #include "frmMain.h"
 #include "frmOptions.h"
+#include "frmWizard.h"
 #include "modConfiguration.h"
 #include "modOrvane.h"
+#include "modXMLUtilities.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -90,6 +99,37 @@ void WriteAlertingPlugin(const QString& sName, const QString& sUrl)
                    .toUtf8());
 }
 
+// Opens the menu of a plugin's node as a right click does and chooses an item.
+void ChooseFromNodeMenu(frmMain* pMain, const QString& sKey, const QString& sItem)
+{
+    PluginTreeWidget* pTree = pMain->Tree();
+    const QPoint oAt = pTree->visualItemRect(pTree->FindNode(sKey)).center();
+    QTest::mousePress(pTree->viewport(), Qt::RightButton, {}, oAt);
+    QTest::mouseRelease(pTree->viewport(), Qt::RightButton, {}, oAt);
+    QMenu* pMenu = sKey.startsWith(u'_') ? pMain->ActiveMenu() : pMain->NotActiveMenu();
+    QTRY_VERIFY(pMenu->isVisible());
+    QAction* pChosen = nullptr;
+    for (QAction* pAction : pMenu->actions()) {
+        if (pAction->text() == sItem)
+            pChosen = pAction;
+    }
+    QVERIFY2(pChosen, qPrintable(sItem));
+    pMenu->hide();
+    pChosen->trigger();
+}
+
+QByteArray Bytes(const QString& sPath)
+{
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Exported(const QString& sPath, bool bWithValues = false)
+{
+    XmlDocument oDocument;
+    return LoadXMLFromFile(oDocument, sPath) ? ExportPluginXML(oDocument, bWithValues) : QString();
+}
+
 frmOptions* OpenOptions()
 {
     const auto cWindows = QApplication::topLevelWidgets();
@@ -111,10 +151,14 @@ private slots:
     void failedSaveIsShownOnce();
     void fullDiskHoldsNoPass();
     void startsPastFilesThatAreNotRegular();
+    void exportThenImportGivesTheSamePlugin();
+    void editWritesThePluginBackInPlace();
 };
 
 void tst_OrvaneProgram::initTestCase()
 {
+    // Qt's own file dialog, which a test can answer.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
         QSKIP("needs the private XDG folders of tests/isolated-run");
 }
@@ -271,6 +315,169 @@ void tst_OrvaneProgram::startsPastFilesThatAreNotRegular()
     QVERIFY2(NoticeTexts().at(0).contains(QStringLiteral("not a regular file")),
              qPrintable(NoticeTexts().at(0)));
     QVERIFY(!QFileInfo(ConfPath()).isFile());
+    oProgram.ExitProgram();
+}
+
+// "E&xport…" writes a readable copy where the user chooses, without what
+// the plugin remembered; importing the copy gives back the same plugin.
+void tst_OrvaneProgram::exportThenImportGivesTheSamePlugin()
+{
+    TestHttpServer oServer;
+    QVERIFY(oServer.Listen());
+    oServer.SetPage("/p", "<b>1</b>");
+    modConfiguration::CreateDirectoryStructure();
+    WriteAlertingPlugin(QStringLiteral("export.orv"), oServer.Url(QStringLiteral("/p")));
+    const auto removePlugins =
+        qScopeGuard([] { QDir(modConfiguration::GetActivePluginsFolder()).removeRecursively(); });
+    {
+        // A value it remembered.
+        QFile file(modConfiguration::GetActivePluginsFolder() + QStringLiteral("export.orv"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray text = file.readAll().replace(
+            "<alert/></data>", "<alert/><previousValue><![CDATA[1]]></previousValue></data>");
+        file.resize(0);
+        file.write(text);
+    }
+    QTemporaryDir oFolder;
+    const QString sTarget = oFolder.filePath(QStringLiteral("shared.orv"));
+
+    OrvaneProgram oProgram;
+    QCOMPARE(oProgram.Start({}), OrvaneProgram::StartResult::Running);
+    QVERIFY(QTest::qWaitForWindowExposed(oProgram.MainWindow()));
+    PluginLibrary& oLibrary = oProgram.Parts()->Library();
+    clsPlugin* pPlugin = oLibrary.ActivePlugins.at(0).get();
+    const QString sSource = pPlugin->GetFilename();
+    QVERIFY(Exported(sSource, true).contains(QStringLiteral("<previousValue>")));
+    const QByteArray source = Bytes(sSource);
+
+    {
+        FileDialogDriver oDriver(sTarget);
+        ChooseFromNodeMenu(oProgram.MainWindow(), u'_' + QString::number(pPlugin->iPluginID),
+                           QStringLiteral("E&xport\u2026"));
+        QTRY_VERIFY(oDriver.bSeen);
+        QCOMPARE(oDriver.sTitle, QStringLiteral("Export Plugin"));
+    }
+    QTRY_VERIFY(QFileInfo::exists(sTarget));
+    const QByteArray exported = Bytes(sTarget);
+    QVERIFY2(exported.startsWith("<?xml version=\"1.0\"?>\r\n<orvane>\r\n <plugin>\r\n"),
+             exported.constData());
+    QVERIFY(!exported.contains("previousValue"));
+    QCOMPARE(QString::fromUtf8(exported), Exported(sSource));
+    QCOMPARE(Bytes(sSource), source);
+
+    // Imported, it is the same plugin.
+    oLibrary.ActivatePlugin(sTarget, false, false, {}, true);
+    QCOMPARE(oLibrary.ActivePlugins.size(), size_t(2));
+    const QString sImported = oLibrary.ActivePlugins.at(1)->GetFilename();
+    QVERIFY(sImported != sSource);
+    QCOMPARE(Exported(sImported), Exported(sSource));
+    QCOMPARE(oLibrary.ActivePlugins.at(1)->GetTitle(), pPlugin->GetTitle());
+    oProgram.ExitProgram();
+}
+
+// "&Edit…" opens the plugin in the wizard. Cancel changes nothing; Finish
+// writes the plugin back into its own file, where the items that did not
+// change keep what they remembered and the plugin keeps its health and id.
+// One wizard at a time.
+void tst_OrvaneProgram::editWritesThePluginBackInPlace()
+{
+    TestHttpServer oServer;
+    QVERIFY(oServer.Listen());
+    oServer.SetPage("/e", "<b>7</b><i>Widget</i>");
+    modConfiguration::CreateDirectoryStructure();
+    const QString sFile = modConfiguration::GetActivePluginsFolder() + QStringLiteral("edit.orv");
+    {
+        QFile file(sFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<orvane><plugin><vendor>Acme</vendor><description>Stock</description>"
+                                  "<url address=\"%1\"/><logo src=\"\"/><interval>60</interval>"
+                                  "<data always=\"False\" trimWhitespace=\"True\" ignoreHTML=\"True\">"
+                                  "<description>Price</description>"
+                                  "<dataStart occurrence=\"1\" included=\"False\"><![CDATA[<b>]]></dataStart>"
+                                  "<dataEnd occurrence=\"1\" included=\"False\"><![CDATA[</b>]]></dataEnd>"
+                                  "<alertChange/></data>"
+                                  "<data always=\"False\" trimWhitespace=\"True\" ignoreHTML=\"True\">"
+                                  "<description>Name</description>"
+                                  "<dataStart occurrence=\"1\" included=\"False\"><![CDATA[<i>]]></dataStart>"
+                                  "<dataEnd occurrence=\"1\" included=\"False\"><![CDATA[</i>]]></dataEnd>"
+                                  "<alertChange/></data>"
+                                  "<sticky>false</sticky><copyName>Mine</copyName></plugin></orvane>")
+                       .arg(oServer.Url(QStringLiteral("/e")))
+                       .toUtf8());
+    }
+    const auto removePlugins =
+        qScopeGuard([] { QDir(modConfiguration::GetActivePluginsFolder()).removeRecursively(); });
+
+    OrvaneProgram oProgram;
+    QCOMPARE(oProgram.Start({}), OrvaneProgram::StartResult::Running);
+    QVERIFY(QTest::qWaitForWindowExposed(oProgram.MainWindow()));
+    PluginLibrary& oLibrary = oProgram.Parts()->Library();
+    clsPlugin* pPlugin = oLibrary.ActivePlugins.at(0).get();
+    const qint16 iPluginID = pPlugin->iPluginID;
+    const QString sKey = u'_' + QString::number(iPluginID);
+    oProgram.Parts()->Scheduler().Update(true, iPluginID);
+    const QString sHealthKey = PluginHealth::KeyOf(sFile);
+    QVERIFY(oLibrary.Health().Find(sHealthKey));
+    const int iChecks = int(oLibrary.Health().Find(sHealthKey)->cRecent.size());
+    QVERIFY(iChecks > 0);
+    const QByteArray before = Bytes(sFile);
+
+    // Cancel: not a byte changes.
+    ChooseFromNodeMenu(oProgram.MainWindow(), sKey, QStringLiteral("&Edit\u2026"));
+    QPointer<frmWizard> pWizard = frmWizard::Find();
+    QVERIFY(pWizard);
+    QCOMPARE(pWizard->EditedFile(), sFile);
+    QCOMPARE(pWizard->findChild<QLineEdit*>(QStringLiteral("txtDescription"))->text(),
+             QStringLiteral("Stock"));
+    QTest::mouseClick(pWizard->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    QTRY_VERIFY(!pWizard);
+    QCOMPARE(Bytes(sFile), before);
+
+    // A second Edit while one is open brings that one to the front.
+    ChooseFromNodeMenu(oProgram.MainWindow(), sKey, QStringLiteral("&Edit\u2026"));
+    pWizard = frmWizard::Find();
+    QVERIFY(pWizard);
+    pWizard->findChild<QLineEdit*>(QStringLiteral("txtDescription"))->setText(QStringLiteral("Stock price"));
+    QCOMPARE(oProgram.EditPlugin(sFile), pWizard.data());
+    QCOMPARE(pWizard->findChild<QLineEdit*>(QStringLiteral("txtDescription"))->text(),
+             QStringLiteral("Stock price"));
+
+    // The second item goes; the first stays as it was.
+    pWizard->ShowStep(5);
+    pWizard->findChild<QComboBox*>(QStringLiteral("cboAlerts"))->setCurrentIndex(1);
+    QTest::mouseClick(pWizard->findChild<QPushButton*>(QStringLiteral("cmdDelete")), Qt::LeftButton);
+    QCOMPARE(pWizard->Alerts().size(), qsizetype(1));
+    pWizard->ShowStep(frmWizard::kStepCount);
+    QTest::mouseClick(pWizard->findChild<QPushButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    QTRY_VERIFY(!pWizard);
+
+    QCOMPARE(QDir(modConfiguration::GetActivePluginsFolder()).entryList(QDir::Files),
+             QStringList{QStringLiteral("edit.orv")});
+    QVERIFY(Bytes(sFile).startsWith("----- BEGIN ORVANE PLUGIN -----"));
+    XmlDocument oDocument;
+    QVERIFY(LoadXMLFromFile(oDocument, sFile));
+    QCOMPARE(GetXMLValue(oDocument, QStringLiteral("//orvane/plugin/description")),
+             QStringLiteral("Stock price"));
+    QCOMPARE(CountNodes(oDocument, QStringLiteral("//orvane/plugin/data")), 1);
+    QCOMPARE(GetXMLValue(oDocument, QStringLiteral("//orvane/plugin/data/previousValue")),
+             QStringLiteral("7"));
+    QCOMPARE(GetXMLValue(oDocument, QStringLiteral("//orvane/plugin/copyName")), QStringLiteral("Mine"));
+    // The running plugin took it: the same object and id, the new title.
+    QCOMPARE(oLibrary.ActivePlugins.size(), size_t(1));
+    QCOMPARE(oLibrary.ActivePlugins.at(0).get(), pPlugin);
+    QCOMPARE(pPlugin->iPluginID, iPluginID);
+    QCOMPARE(pPlugin->GetTitle(), QStringLiteral("Acme - Stock price (Mine)"));
+    QCOMPARE(oProgram.MainWindow()->Tree()->FindNode(sKey)->text(0), pPlugin->GetTitle());
+    QVERIFY(oLibrary.Health().Find(sHealthKey));
+    QCOMPARE(int(oLibrary.Health().Find(sHealthKey)->cRecent.size()), iChecks);
+
+    // What it remembered holds: the next check of the same page alerts no one.
+    const int iPopups = oProgram.Parts()->Alerts().Placement().DisplayedPopups() +
+                        oProgram.Parts()->Alerts().Placement().QueuedPopups();
+    oProgram.Parts()->Scheduler().Update(true, iPluginID);
+    QCOMPARE(oProgram.Parts()->Alerts().Placement().DisplayedPopups() +
+                 oProgram.Parts()->Alerts().Placement().QueuedPopups(),
+             iPopups);
     oProgram.ExitProgram();
 }
 
