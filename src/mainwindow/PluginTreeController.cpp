@@ -4,7 +4,6 @@
 #include "PluginTreeWidget.h"
 #include "ScreenTwips.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 
 namespace {
@@ -53,7 +52,7 @@ void PluginTreeController::OnDoubleClicked()
     const QString sKey = sSelectedNodeKey;
     sSelectedNodeKey.clear();
     const bool bActive = oTree.IsActiveNode(pNode);
-    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+    if (bShiftOnDoubleClick)
         emit editRequested(bActive ? PluginLibrary::GetPluginIDFromKey(sKey) : 0, bActive ? QString() : sKey);
     else if (bActive)
         emit runRequested(PluginLibrary::GetPluginIDFromKey(sKey));
@@ -106,6 +105,10 @@ bool PluginTreeController::eventFilter(QObject* pWatched, QEvent* pEvent)
     case QEvent::MouseButtonRelease:
         if (pMouse->button() == Qt::RightButton)
             OnRightReleased();
+        break;
+    case QEvent::MouseButtonDblClick:
+        // The tree's double-click signal comes after this, without the keys.
+        bShiftOnDoubleClick = pMouse->modifiers().testFlag(Qt::ShiftModifier);
         break;
     default:
         break;

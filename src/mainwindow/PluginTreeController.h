@@ -46,5 +46,6 @@ private:
     QString sSelectedNodeKey;
     QString sMenuNodeKey;
     bool bMouseMoved = false;
+    bool bShiftOnDoubleClick = false;
     QPoint oLastMousePoint; // twips
 };

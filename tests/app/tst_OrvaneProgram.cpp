@@ -405,8 +405,13 @@ void tst_OrvaneProgram::editWritesThePluginBackInPlace()
                        .arg(oServer.Url(QStringLiteral("/e")))
                        .toUtf8());
     }
-    const auto removePlugins =
-        qScopeGuard([] { QDir(modConfiguration::GetActivePluginsFolder()).removeRecursively(); });
+    // And one that is not active.
+    const QString sResting = modConfiguration::GetNotActivePluginsFolder() + QStringLiteral("resting.orv");
+    QVERIFY(QFile::copy(sFile, sResting));
+    const auto removePlugins = qScopeGuard([] {
+        QDir(modConfiguration::GetActivePluginsFolder()).removeRecursively();
+        QDir(modConfiguration::GetNotActivePluginsFolder()).removeRecursively();
+    });
 
     OrvaneProgram oProgram;
     QCOMPARE(oProgram.Start({}), OrvaneProgram::StartResult::Running);
@@ -470,6 +475,31 @@ void tst_OrvaneProgram::editWritesThePluginBackInPlace()
     QCOMPARE(oProgram.MainWindow()->Tree()->FindNode(sKey)->text(0), pPlugin->GetTitle());
     QVERIFY(oLibrary.Health().Find(sHealthKey));
     QCOMPARE(int(oLibrary.Health().Find(sHealthKey)->cRecent.size()), iChecks);
+
+    // A double click with Shift held opens the same.
+    PluginTreeWidget* pTree = oProgram.MainWindow()->Tree();
+    const QPoint oAt = pTree->visualItemRect(pTree->FindNode(sKey)).center();
+    QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, oAt);
+    QTest::mouseDClick(pTree->viewport(), Qt::LeftButton, Qt::ShiftModifier, oAt);
+    QTRY_VERIFY(frmWizard::Find());
+    pWizard = frmWizard::Find();
+    QCOMPARE(pWizard->EditedFile(), sFile);
+    pWizard->close();
+    QTRY_VERIFY(!pWizard);
+
+    // A plugin that is not active is changed in its place too, and its node follows.
+    ChooseFromNodeMenu(oProgram.MainWindow(), sResting, QStringLiteral("&Edit\u2026"));
+    pWizard = frmWizard::Find();
+    QVERIFY(pWizard);
+    QCOMPARE(pWizard->EditedFile(), sResting);
+    pWizard->findChild<QLineEdit*>(QStringLiteral("txtVendor"))->setText(QStringLiteral("Acme Ltd"));
+    pWizard->ShowStep(frmWizard::kStepCount);
+    QTest::mouseClick(pWizard->findChild<QPushButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    QTRY_VERIFY(!pWizard);
+    QCOMPARE(QDir(modConfiguration::GetNotActivePluginsFolder()).entryList(QDir::Files),
+             QStringList{QStringLiteral("resting.orv")});
+    QCOMPARE(pTree->FindNode(sResting)->text(0), QStringLiteral("Acme Ltd - Stock (Mine)"));
+    QCOMPARE(oLibrary.ActivePlugins.size(), size_t(1));
 
     // What it remembered holds: the next check of the same page alerts no one.
     const int iPopups = oProgram.Parts()->Alerts().Placement().DisplayedPopups() +
