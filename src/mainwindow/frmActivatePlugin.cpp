@@ -202,7 +202,10 @@ frmActivatePlugin* OpenActivatePluginDialog(PluginLibrary& oLibrary, const QStri
         pDialog->SetSticky(oOffer.bSticky);
         pDialog->SetTitle(oOffer.sTitle);
         pDialog->SetStatusBarText(oOffer.sURL);
-        pDialog->show();
+        // The user has just asked for it (from the file manager, the tree or
+        // Import): it takes the focus, also from the main window that a
+        // start shows just before it.
+        BringToFront(pDialog);
         return pDialog;
     });
 }
