@@ -60,6 +60,13 @@ QList<bool> OptionTicks(QWidget* pEditor)
     return cTicks;
 }
 
+// The editor's "&Find", and the dialog it opens.
+frmFind* OpenFind(QWidget* pEditor)
+{
+    Click(pEditor, "cmdFind");
+    return qobject_cast<frmFind*>(VisibleWindow("frmFind"));
+}
+
 // Leaves a box as a user would: the focus moves on with the Tab key.
 void LeaveBox(QWidget* pEditor, const char* sBox)
 {
@@ -789,8 +796,7 @@ void tst_frmWizardAdvancedAlerts::findDialog()
 
     // Find opens on the box of the step, floats above the editor and takes
     // the words to find.
-    Click(pEditor, "cmdFind");
-    auto* pFind = qobject_cast<frmFind*>(VisibleWindow("frmFind"));
+    auto* pFind = OpenFind(pEditor);
     QVERIFY(pFind);
     QCOMPARE(pFind->windowTitle(), QStringLiteral("Find"));
     QVERIFY(pFind->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -932,8 +938,7 @@ void tst_frmWizardAdvancedAlerts::findStaysClearOfTheSelection()
     frmWizardAdvancedAlerts* pEditor = OpenItemEditor(pWizard);
     QVERIFY(pEditor);
     PageTextBox* pPage = StepBox(pEditor, 1);
-    Click(pEditor, "cmdFind");
-    auto* pFind = qobject_cast<frmFind*>(VisibleWindow("frmFind"));
+    auto* pFind = OpenFind(pEditor);
     QVERIFY(pFind);
     QVERIFY(QTest::qWaitForWindowExposed(pFind));
 
