@@ -13,6 +13,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -150,6 +151,15 @@ void frmOrvane::LayoutWindow()
 
 bool frmOrvane::PlaceWindow()
 {
+    // Over an open menu a popup would hide its items and take its clicks.
+    if (QMenu* pMenu = oPlacement.OpenMenu()) {
+        oPlacement.QueueBehindMenu(this, pMenu);
+        return false;
+    }
+    // On a free screen the stack starts from where the work area and the
+    // tray icon are now: the icon docks after the start and may move.
+    if (oPlacement.DisplayedPopups() == 0)
+        oPlacement.ResetStackBottom();
     const QRect oScreen = ScreenTwips();
     const int lStackBottom = oPlacement.StackBottom();
     lTargetTop = lStackBottom - lHeight;

@@ -106,6 +106,9 @@ bool frmStickyOrvane::EnsureHeight(int h)
 void frmStickyOrvane::LayoutStickyWindow()
 {
     EnsureWidth(TextWidthTwips(font(), sTitle) + 90 + 810);
+    // The title bar holds the window's icon and boxes beside the title.
+    const int lTitleWidth = TitleBarWidthTwips(sTitle);
+    EnsureWidth(lTitleWidth);
     EnsureWidth(TextWidthTwips(font(), lblStatus->text()) + 90);
 
     const ContentLayout oContent = LayoutContent(120);
@@ -123,6 +126,9 @@ void frmStickyOrvane::LayoutStickyWindow()
     if (!EnsureWidth(0))
         lGridWidth -= 2 * kGridLeft + 90;
     PlaceGrid(oContent.lGridTop, lGridWidth, oContent.lGridHeight);
+    // A title wider than the window may grow is cut in the title bar: the
+    // window tells it whole when the mouse rests on it.
+    setToolTip(lTitleWidth > lWidth ? sTitle : QString());
 
     ApplySize();
 }

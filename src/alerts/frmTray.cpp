@@ -1,6 +1,7 @@
 #include "frmTray.h"
 
 #include "AlertWindowBase.h"
+#include "PopupPlacement.h"
 #include "TrayCommands.h"
 #include "modConfiguration.h"
 #include "modHttp.h"
@@ -223,6 +224,13 @@ void frmTray::ShowStatusText(const QString& sStatusText)
 void frmTray::SetIcon(bool bHere)
 {
     ShowPicture(bHere);
+}
+
+void frmTray::GuidePopups(PopupPlacement& oPlacement)
+{
+    oPlacement.WatchMenu(*mnuTray);
+    oPlacement.SetTrayIconArea(
+        [pIcon = QPointer<QSystemTrayIcon>(oIcon)] { return pIcon ? pIcon->geometry() : QRect(); });
 }
 
 void frmTray::IconActivated(QSystemTrayIcon::ActivationReason reason)

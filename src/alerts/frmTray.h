@@ -19,6 +19,7 @@
 #include <memory>
 
 class AlertWindowBase;
+class PopupPlacement;
 class QAction;
 class QMenu;
 class TrayCommands;
@@ -50,6 +51,8 @@ public:
     // The program's status text as the tool tip: "Orvane - Ready".
     void ShowStatusText(const QString& sStatusText);
     void SetIcon(bool bHere);
+    // The popups of oPlacement keep off the open tray menu and off the icon.
+    void GuidePopups(PopupPlacement& oPlacement);
     // The active plugins changed: build the menu again.
     void ResetMenu();
     // History tracking on or off ("&Track History", the options).

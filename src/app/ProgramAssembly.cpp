@@ -59,6 +59,7 @@ ProgramAssembly::~ProgramAssembly()
 void ProgramAssembly::AttachTray(frmTray& oTray)
 {
     oAlerts.SetHistory(&oTray);
+    oTray.GuidePopups(oAlerts.Placement());
     connect(oScheduler.get(), &UpdateScheduler::statusTextChanged, &oTray, &frmTray::ShowStatusText);
     connect(oScheduler.get(), &UpdateScheduler::statusChanged, &oTray, &frmTray::SetIcon);
     connect(this, &ProgramAssembly::activePluginsChanged, &oTray, &frmTray::ResetMenu);

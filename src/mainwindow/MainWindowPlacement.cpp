@@ -7,7 +7,7 @@ namespace MainWindowPlacement {
 QRect StartFrame(const modConfiguration::Settings& oSettings, int lWorkAreaRight, int lWorkAreaBottom)
 {
     if (oSettings.WindowW <= 0 || oSettings.WindowH <= 0)
-        return QRect(lWorkAreaRight - kDesignedWidth - 450, 900, kDesignedWidth, kDesignedHeight);
+        return QRect(lWorkAreaRight - kStartWidth - 450, 900, kStartWidth, kDesignedHeight);
     // A window wider or taller than the work area shrinks to it; one that
     // hangs over an edge comes back inside.
     const int lWidth = std::min(oSettings.WindowW, lWorkAreaRight);

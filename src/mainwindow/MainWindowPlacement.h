@@ -12,6 +12,10 @@ namespace MainWindowPlacement {
 
 // The window as designed, frame included, and what the frame takes of it.
 constexpr int kDesignedWidth = 4455;
+// The width at the first start: the designed width cut the titles of most
+// plugins ("Orvane Demo Exchange - ..."); this one shows a title of some 45
+// characters whole. The user's own width is kept from then on.
+constexpr int kStartWidth = 6300;
 constexpr int kDesignedHeight = 5580;
 constexpr int kFrameWidth = 90;
 constexpr int kFrameHeight = 90 + 270;

@@ -26,6 +26,16 @@ public:
         const int iOrder = QString::compare(sMine, sTheirs, Qt::CaseInsensitive);
         return iOrder != 0 ? iOrder < 0 : sMine < sTheirs;
     }
+
+    // A title wider than the tree is cut: a plugin's tool tip holds it
+    // whole, with the node's note below it.
+    QVariant data(int iColumn, int iRole) const override
+    {
+        if (iRole != Qt::ToolTipRole || iColumn != 0 || !parent())
+            return QTreeWidgetItem::data(iColumn, iRole);
+        const QString sNote = QTreeWidgetItem::data(0, PluginTreeWidget::kNoteRole).toString();
+        return sNote.isEmpty() ? text(0) : text(0) + u'\n' + sNote;
+    }
 };
 
 } // namespace
@@ -157,8 +167,8 @@ void PluginTreeWidget::SetNodeGrey(const QString& sKey, bool bGrey)
 void PluginTreeWidget::SetNodeToolTip(const QString& sKey, const QString& sToolTip)
 {
     QTreeWidgetItem* pItem = FindNode(sKey);
-    if (pItem && pItem->toolTip(0) != sToolTip)
-        pItem->setToolTip(0, sToolTip);
+    if (pItem && pItem->data(0, kNoteRole).toString() != sToolTip)
+        pItem->setData(0, kNoteRole, sToolTip);
 }
 
 void PluginTreeWidget::SetNodeBold(const QString& sKey, bool bBold)

@@ -17,6 +17,8 @@ public:
     // Where each node keeps its key and the name of its picture.
     static constexpr int kKeyRole = Qt::UserRole;
     static constexpr int kPictureRole = Qt::UserRole + 1;
+    // What a plugin's node says of it below its title in the tool tip (its health).
+    static constexpr int kNoteRole = Qt::UserRole + 2;
 
     explicit PluginTreeWidget(QWidget* pParent = nullptr);
     ~PluginTreeWidget() override;

@@ -16,10 +16,13 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 constexpr int kDialogWidthTwips = 5400;
+// The dialog grows for a long title up to this share of the work area.
+constexpr double kWidestShare = 0.6;
 // Room the status bar keeps beside its text.
 constexpr int kStatusMarginTwips = 120;
 
@@ -131,6 +134,16 @@ void frmActivatePlugin::SetSticky(bool bSticky)
 void frmActivatePlugin::SetTitle(const QString& sTitle)
 {
     setWindowTitle(sTitle);
+    // The title is the plugin's name: the dialog grows so that the title bar
+    // shows it whole; one too long even then is told whole in a tool tip.
+    const int lTitleWidth = TitleBarWidthTwips(sTitle);
+    const int lWidest = int(WorkAreaTwips().width() * kWidestShare);
+    const int lWidth = std::clamp(lTitleWidth, kDialogWidthTwips, std::max(lWidest, kDialogWidthTwips));
+    const int iWidth = TwipsToPixelsX(lWidth);
+    setFixedSize(iWidth, layout()->totalHeightForWidth(iWidth));
+    setToolTip(lTitleWidth > lWidth ? sTitle : QString());
+    // The status text is cut to the new width.
+    SetStatusBarText(lblStatus->toolTip());
 }
 
 void frmActivatePlugin::SetStatusBarText(const QString& sText)
@@ -189,7 +202,10 @@ frmActivatePlugin* OpenActivatePluginDialog(PluginLibrary& oLibrary, const QStri
         pDialog->SetSticky(oOffer.bSticky);
         pDialog->SetTitle(oOffer.sTitle);
         pDialog->SetStatusBarText(oOffer.sURL);
-        pDialog->show();
+        // The user has just asked for it (from the file manager, the tree or
+        // Import): it takes the focus, also from the main window that a
+        // start shows just before it.
+        BringToFront(pDialog);
         return pDialog;
     });
 }

@@ -171,7 +171,7 @@ void frmMain::BuildWindow()
     statusBar()->addPermanentWidget(lblBrokenPlugins);
     statusBar()->setFixedHeight(TwipsToPixelsY(300));
 
-    resize(TwipsToPixelsX(kDesignedWidth - kFrameWidth), TwipsToPixelsY(kDesignedHeight - kFrameHeight));
+    resize(TwipsToPixelsX(kStartWidth - kFrameWidth), TwipsToPixelsY(kDesignedHeight - kFrameHeight));
 }
 
 void frmMain::WireEvents()

@@ -24,7 +24,7 @@ public:
     virtual void SetNodePicture(const QString& sKey, const QString& sPicture) = 0;
     virtual void SetNodeGrey(const QString& sKey, bool bGrey) = 0;
     virtual void SetNodeBold(const QString& sKey, bool bBold) = 0;
-    // "" takes the tool tip away.
+    // A note in the node's tool tip, below the plugin's title; "" takes it away.
     virtual void SetNodeToolTip(const QString& sKey, const QString& sToolTip) = 0;
     // The keys of a branch's nodes, in the order shown.
     virtual QStringList NodeKeys(Branch branch) const = 0;

@@ -100,6 +100,20 @@ int TextHeightTwips(const QFont& oFont, const QString& sText)
     return PixelsToTwipsY(metrics.height() * iLines);
 }
 
+int TitleBarWidthTwips(const QString& sTitle)
+{
+    // Window managers draw the caption in a font of their own, mostly the
+    // desktop's sans-serif in bold at about the program's size (a little
+    // room is kept for one a bit wider), and most draw the window's icon and
+    // three boxes whatever the window asks for, each about a caption high,
+    // with a frame of a few pixels each side.
+    QFont oFont = QGuiApplication::font();
+    oFont.setBold(true);
+    const QFontMetrics oMetrics(oFont);
+    const int iText = oMetrics.horizontalAdvance(sTitle) * 23 / 20;
+    return PixelsToTwipsX(iText + 4 * (oMetrics.height() + 8) + 40);
+}
+
 QString ShortenText(const QString& sText, const std::function<bool(const QString&)>& fits)
 {
     QString sShown = sText;

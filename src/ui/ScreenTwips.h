@@ -30,6 +30,10 @@ QRect WorkAreaTwips();
 int TextWidthTwips(const QFont& oFont, const QString& sText);
 int TextHeightTwips(const QFont& oFont, const QString& sText);
 
+// The width a window needs for the window manager to draw sTitle whole in
+// its title bar, beside the window's icon and boxes, frame included.
+int TitleBarWidthTwips(const QString& sTitle);
+
 // The text cut down step by step (its last four characters give way to
 // "...") while fits() says no, stopping at three characters or less: a
 // text down to "..." and still too wide would otherwise loop for ever.

@@ -9,3 +9,7 @@
 class QWidget;
 
 void KeepFixedFrame(QWidget* pWindow, bool bMinimizeBox, bool bCloseBox);
+
+// The same for a window the user may resize but not maximise (a window laid
+// out for one size that only grows to show more).
+void KeepResizableFrame(QWidget* pWindow, bool bMinimizeBox, bool bCloseBox);

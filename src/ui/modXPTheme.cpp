@@ -45,9 +45,16 @@ void UseWhiteBackground(QWidget* pWindow)
     pWindow->setAutoFillBackground(true);
     QPalette oPalette = pWindow->palette();
     oPalette.setColor(QPalette::Window, Qt::white);
-    oPalette.setColor(QPalette::Base, Qt::white);
-    oPalette.setColor(QPalette::WindowText, Qt::black);
-    oPalette.setColor(QPalette::Text, Qt::black);
+    // Only the enabled colours: a box that is switched off keeps the grey of
+    // a disabled control, or it could not be told from one that takes text.
+    for (const QPalette::ColorGroup eGroup : {QPalette::Active, QPalette::Inactive}) {
+        oPalette.setColor(eGroup, QPalette::Base, Qt::white);
+        oPalette.setColor(eGroup, QPalette::WindowText, Qt::black);
+        oPalette.setColor(eGroup, QPalette::Text, Qt::black);
+    }
+    oPalette.setColor(QPalette::Disabled, QPalette::Base, QColor(236, 236, 236));
+    oPalette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(140, 140, 140));
+    oPalette.setColor(QPalette::Disabled, QPalette::Text, QColor(140, 140, 140));
     pWindow->setPalette(oPalette);
 }
 

@@ -25,6 +25,7 @@ ItemLimitsEditor::ItemLimitsEditor(QWidget* pParent) : QWidget(pParent)
         pBox = NewWizardBox(this, sBox, lLeft + lCaptionWidth, 0, kBoxWidth);
         pBox->setEnabled(false);
         pBox->installEventFilter(this);
+        FocusSwitchOnDisabledClick(pBox, pCheck);
         connect(pCheck, &QCheckBox::toggled, pBox, &QWidget::setEnabled);
     };
     row(0, "chkAlertAbove", QStringLiteral("Or when it goes a&bove:"), 2400, "txtAlertAbove", chkAlertAbove,

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -14,6 +15,27 @@ constexpr int kBoxHeight = 315;
 constexpr int kButtonWidth = 1095;
 constexpr int kButtonHeight = 375;
 constexpr int kCheckHeight = 270;
+
+class DisabledClickGuard : public QObject {
+public:
+    DisabledClickGuard(QWidget* pBox, QWidget* pSwitch) : QObject(pBox), pSwitch(pSwitch)
+    {
+        pBox->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        // A disabled widget ignores the click, and the focus stays where it was.
+        if (pEvent->type() == QEvent::MouseButtonPress && !static_cast<QWidget*>(pWatched)->isEnabled() &&
+            pSwitch && pSwitch->isEnabled())
+            pSwitch->setFocus(Qt::MouseFocusReason);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> pSwitch;
+};
 
 } // namespace
 
@@ -101,4 +123,9 @@ void CaretToEnd(QLineEdit* pBox)
     pBox->setFocus(Qt::OtherFocusReason);
     pBox->deselect();
     pBox->end(false);
+}
+
+void FocusSwitchOnDisabledClick(QWidget* pBox, QWidget* pSwitch)
+{
+    new DisabledClickGuard(pBox, pSwitch);
 }

@@ -51,3 +51,7 @@ void CaretToEnd(QLineEdit* pBox);
 // the box itself take clicks.
 QCheckBox* NewWizardCheck(QWidget* pParent, const char* sName, const QString& sCaption, int lLeft, int lTop,
                           int lWidth);
+// A click on pBox while it is switched off moves the focus to pSwitch, the
+// tick that switches it on: the keys typed next must not go to the box that
+// had the focus before.
+void FocusSwitchOnDisabledClick(QWidget* pBox, QWidget* pSwitch);

@@ -9,11 +9,40 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
 
 namespace {
 
 constexpr int kClientWidth = 5400;
 constexpr int kClientHeight = 1080;
+// The room kept between the dialog and the selection.
+constexpr int kClearanceTwips = 120;
+
+// Where the box's selection is on the screen: the part of its lines in
+// sight, in global pixels; empty without a selection in sight.
+QRect SelectionOnScreen(const PageTextBox& oBox)
+{
+    const QTextCursor oCursor = oBox.textCursor();
+    if (!oCursor.hasSelection())
+        return {};
+    QTextCursor oStart(oCursor);
+    oStart.setPosition(oCursor.selectionStart());
+    QTextCursor oEnd(oCursor);
+    oEnd.setPosition(oCursor.selectionEnd());
+    const QRect oFirst = oBox.cursorRect(oStart);
+    const QRect oLast = oBox.cursorRect(oEnd);
+    QRect oSelection = oFirst.united(oLast);
+    // Over more than one line it may reach across the whole box.
+    if (oFirst.top() != oLast.top()) {
+        oSelection.setLeft(0);
+        oSelection.setRight(oBox.viewport()->width());
+    }
+    oSelection = oSelection.intersected(oBox.viewport()->rect());
+    if (oSelection.isEmpty())
+        return {};
+    return QRect(oBox.viewport()->mapToGlobal(oSelection.topLeft()), oSelection.size());
+}
 
 } // namespace
 
@@ -57,6 +86,7 @@ void frmFind::Display(PageTextBox* pSource)
     }
     // Above every window, shown without taking the focus from the editor ...
     SetWindowTopMost(this, false);
+    KeepClearOfSelection();
     // ... and then ready for the words to find.
     activateWindow();
     txtFind->setFocus(Qt::OtherFocusReason);
@@ -81,6 +111,7 @@ void frmFind::FindNext()
     const qsizetype iFound = FindIgnoringCase(sText, sWhat, iFrom);
     if (iFound >= 0) {
         pBox->Select(iFound, sWhat.size());
+        KeepClearOfSelection();
         pBox->window()->activateWindow();
         pBox->setFocus(Qt::OtherFocusReason);
         return;
@@ -92,4 +123,21 @@ void frmFind::FindNext()
     ShowMessage(QStringLiteral("Finished searching HTML document."), nullptr);
     if (pSelf)
         close();
+}
+
+void frmFind::KeepClearOfSelection()
+{
+    const QRect oSelection = txtSrc ? SelectionOnScreen(*txtSrc) : QRect();
+    const int iClearance = TwipsToPixelsY(kClearanceTwips);
+    const QRect oFrame = frameGeometry();
+    if (oSelection.isEmpty() || !oFrame.intersects(oSelection.adjusted(0, -iClearance, 0, iClearance)))
+        return;
+    // Below the selection where the screen has room, else above it; the
+    // dialog keeps its left edge.
+    const QScreen* pScreen = screen() ? screen() : txtSrc->screen();
+    const QRect oScreen = pScreen ? pScreen->availableGeometry() : QRect();
+    int iTop = oSelection.bottom() + 1 + iClearance;
+    if (oScreen.isValid() && iTop + oFrame.height() > oScreen.bottom() + 1)
+        iTop = oSelection.top() - iClearance - oFrame.height();
+    move(x(), y() + iTop - oFrame.top());
 }

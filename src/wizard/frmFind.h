@@ -3,7 +3,8 @@
 // "Find": searches the page text of the item editor's current box, from one
 // character after its selection on, ignoring case, and selects the next
 // match there. It never wraps round: at the end it says so and closes. It
-// floats above the editor without taking the focus from it when it opens.
+// floats above the editor without taking the focus from it when it opens,
+// and moves below (or above) the selection when it would cover it.
 
 #include "WizardDialog.h"
 
@@ -26,6 +27,8 @@ public:
     void FindNext();
 
 private:
+    void KeepClearOfSelection();
+
     QPointer<PageTextBox> txtSrc;
     QLineEdit* txtFind;
     QPushButton* cmdFindNext;

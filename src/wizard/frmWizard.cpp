@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 
@@ -151,6 +154,8 @@ void frmWizard::ShowStep(int iStep)
 
     if (iStep == 1) {
         cmdBack->setEnabled(false);
+        // Enter means "&Next" here: the focus frame says so too.
+        cmdNext->setFocus(Qt::OtherFocusReason);
     } else if (iStep == kStepCount) {
         cmdNext->setText(QStringLiteral("&Finish"));
     } else {
@@ -430,8 +435,12 @@ void frmWizard::LoadExistingPlugin()
     if (bLoadedExisting)
         return;
     const QPointer<frmWizard> pSelf(this);
-    const QString sPath = ShowOpenDialog(QStringLiteral("Load existing plugin"), this,
-                                         modConfiguration::GetBaseFolder() + QStringLiteral("/plugins/"));
+    // The plugin the user wants to build on is one of their own files: the
+    // program's folders hold only its copies.
+    QString sDocuments = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(sDocuments).isDir())
+        sDocuments = QDir::homePath();
+    const QString sPath = ShowOpenDialog(QStringLiteral("Load existing plugin"), this, sDocuments);
     if (!pSelf || sPath.isEmpty() || bLoadedExisting)
         return;
     const QString sName = SplitPath(sPath).Name;

@@ -5,6 +5,7 @@
 #include "PageTextBox.h"
 #include "ScreenTwips.h"
 #include "ScriptPageHint.h"
+#include "WindowFrame.h"
 #include "WizardLabels.h"
 #include "WizardRendering.h"
 #include "clsPluginPreview.h"
@@ -85,9 +86,12 @@ frmWizardAdvancedAlerts::frmWizardAdvancedAlerts(frmWizard& oOwner)
       pOwner(&oOwner)
 {
     setModal(false);
+    // It grows to show more of the page but is not maximised over the wizard.
+    KeepResizableFrame(this, true, true);
     BuildWindow();
     ApplyButtonTheme(this);
-    resize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
+    resize(TwipsToPixelsX(std::max(kClientWidth, lOptionsWindowWidth)),
+           TwipsToPixelsY(kClientHeight + lOptionsShift));
 
     // As the window loads: its first size is its smallest, and a new item
     // gets the usual options.
@@ -136,7 +140,20 @@ void frmWizardAdvancedAlerts::Display(std::shared_ptr<clsWizardAlert> oEditAlert
 void frmWizardAdvancedAlerts::SetBusy(bool bBusy)
 {
     bDownloading = bBusy;
-    cmdCancel->setEnabled(!bBusy);
+    UpdateButtons();
+}
+
+bool frmWizardAdvancedAlerts::ShowingPage() const
+{
+    return txtPage->IsLoading() || txtBefore->IsLoading() || txtAfter->IsLoading();
+}
+
+void frmWizardAdvancedAlerts::UpdateButtons()
+{
+    // While a page goes into its box, the step waits for it: Cancel alone
+    // stays.
+    const bool bBusy = bDownloading || ShowingPage();
+    cmdCancel->setEnabled(!bDownloading);
     cmdFind->setEnabled(!bBusy && iCurrentStep < 4);
     cmdNext->setEnabled(!bBusy);
 }
@@ -206,7 +223,7 @@ void frmWizardAdvancedAlerts::ShowItemStep(int n)
     n = std::clamp(n, 1, kStepCount);
     iCurrentStep = n;
     cmdBack->setEnabled(n > 1);
-    cmdFind->setEnabled(n < 4 && !bDownloading);
+    UpdateButtons();
     for (int i = 0; i < cPanels.size(); ++i)
         cPanels.at(i)->setVisible(i == n - 1);
     lblStepTitle->setText(asStepTitles.value(n - 1));
@@ -268,6 +285,9 @@ void frmWizardAdvancedAlerts::Back()
 
 void frmWizardAdvancedAlerts::Next()
 {
+    // The same as its button: nothing while the page is on its way.
+    if (!cmdNext->isEnabled())
+        return;
     if (cmdNext->text() == FinishCaption())
         Finish();
     else

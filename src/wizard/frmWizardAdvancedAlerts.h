@@ -106,6 +106,10 @@ private:
     // The hint's button: the page is downloaded again, its scripts run.
     void RunPageScripts();
     void SetBusy(bool bBusy);
+    // Whether one of the page boxes is still taking its text in.
+    bool ShowingPage() const;
+    // Cancel, Find and Next as the download and the page boxes allow.
+    void UpdateButtons();
     void UpdateDefaultButton();
     void Back();
     void Next();
@@ -131,6 +135,11 @@ private:
     QStringList asStepTitles;
     int lButtonBarOffset = 0;
     int lBackNextGap = 0;
+    // Step 5's list of options in twips: the window's width it needs, and
+    // how much taller it is than laid out (what follows it moves down by
+    // that much).
+    int lOptionsWindowWidth = 0;
+    int lOptionsShift = 0;
     bool bDownloading = false;
     QPointer<frmFind> pFind;
 

@@ -137,6 +137,7 @@ void frmWizardAdvancedAlerts::BuildPageStep(int iStep)
     QWidget* pPanel = NewPanel(iStep);
     auto* pBox = new PageTextBox(pPanel);
     pBox->installEventFilter(this);
+    connect(pBox, &PageTextBox::loadingChanged, this, &frmWizardAdvancedAlerts::UpdateButtons);
     if (iStep == 1) {
         pBox->setObjectName(QStringLiteral("txtPage"));
         txtPage = pBox;
@@ -187,6 +188,7 @@ void frmWizardAdvancedAlerts::BuildDescriptionStep()
     txtAlertChangeMinimum->setText(QStringLiteral("10"));
     txtAlertChangeMinimum->setEnabled(false);
     txtAlertChangeMinimum->installEventFilter(this);
+    FocusSwitchOnDisabledClick(txtAlertChangeMinimum, chkAlertChangeMinimum);
     connect(chkAlertChangeMinimum, &QCheckBox::toggled, this,
             &frmWizardAdvancedAlerts::AlertChangeMinimumTicked);
     // The limits share the minimum's line, right of its box.
@@ -249,13 +251,25 @@ void frmWizardAdvancedAlerts::BuildOptionsStep()
         pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         pItem->setCheckState(Qt::Unchecked);
     }
-    SetGeometryTwips(lstOptions, 0, 0, lWidth, 1320);
+    // Every option shows whole: the list is as tall as its rows and as wide
+    // as its longest caption, and the window's first size makes room for it;
+    // what follows the list moves down with it.
+    int iRows = 2 * lstOptions->frameWidth();
+    for (int i = 0; i < lstOptions->count(); ++i)
+        iRows += lstOptions->sizeHintForRow(i);
+    const int lListHeight = std::max(1320, PixelsToTwipsY(iRows) + 30);
+    lOptionsShift = lListHeight - 1320;
+    const int lListWidth = std::max(
+        lWidth, PixelsToTwipsX(lstOptions->sizeHintForColumn(0) + 2 * lstOptions->frameWidth()) + 60);
+    lOptionsWindowWidth = lListWidth + kPanelLeft + kPanelRightGap;
+    SetGeometryTwips(lstOptions, 0, 0, lListWidth, lListHeight);
+    const int lShift = lOptionsShift;
 
     chkDisplay = NewWizardCheck(
         pPanel, "chkDisplay",
         QStringLiteral("Instead of monitored text, display the following if alert condition(s) met:"), 0,
-        1380, lWidth);
-    txtDisplay = NewWizardBox(pPanel, "txtDisplay", 240, 1650, lWidth - 240);
+        lShift + 1380, lWidth);
+    txtDisplay = NewWizardBox(pPanel, "txtDisplay", 240, lShift + 1650, lWidth - 240);
     txtDisplay->setText(QStringLiteral("Updated!"));
     txtDisplay->setEnabled(false);
     connect(chkDisplay, &QCheckBox::toggled, this, &frmWizardAdvancedAlerts::DisplayTicked);
@@ -263,13 +277,13 @@ void frmWizardAdvancedAlerts::BuildOptionsStep()
     chkAlertContains = NewWizardCheck(
         pPanel, "chkAlertContains",
         QStringLiteral("Display an alert if the monitored text contains any of the following words:"), 0,
-        2010, lWidth);
+        lShift + 2010, lWidth);
     connect(chkAlertContains, &QCheckBox::toggled, this, &frmWizardAdvancedAlerts::AlertContainsTicked);
     lstWords = new QListWidget(pPanel);
     lstWords->setObjectName(QStringLiteral("lstWords"));
-    SetGeometryTwips(lstWords, 240, 2310, 2640, 1380);
-    cmdAdd = NewWizardButton(pPanel, "cmdAdd", QStringLiteral("&Add"), 2970, 2310);
-    cmdRemove = NewWizardButton(pPanel, "cmdRemove", QStringLiteral("&Remove"), 2970, 2745);
+    SetGeometryTwips(lstWords, 240, lShift + 2310, 2640, 1380);
+    cmdAdd = NewWizardButton(pPanel, "cmdAdd", QStringLiteral("&Add"), 2970, lShift + 2310);
+    cmdRemove = NewWizardButton(pPanel, "cmdRemove", QStringLiteral("&Remove"), 2970, lShift + 2745);
     connect(cmdAdd, &QPushButton::clicked, this, &frmWizardAdvancedAlerts::AddWord);
     connect(cmdRemove, &QPushButton::clicked, this, &frmWizardAdvancedAlerts::RemoveWord);
 
@@ -277,7 +291,7 @@ void frmWizardAdvancedAlerts::BuildOptionsStep()
     fraWordEntry->setObjectName(QStringLiteral("fraWordEntry"));
     const int lEntryLeft = 4185;
     const int lEntryWidth = lWidth - lEntryLeft;
-    SetGeometryTwips(fraWordEntry, lEntryLeft, 2280, lEntryWidth, 1410);
+    SetGeometryTwips(fraWordEntry, lEntryLeft, lShift + 2280, lEntryWidth, 1410);
     auto* pEntry = new MnemonicLabel(
         QStringLiteral("Enter the following details, and then click the &Add button:"), fraWordEntry);
     pEntry->setObjectName(QStringLiteral("lblWordEntry"));

@@ -1,6 +1,7 @@
 #include "frmWizardAdvancedLogo.h"
 
 #include "ScreenTwips.h"
+#include "WindowFrame.h"
 #include "modUtilities.h"
 #include "modXPTheme.h"
 
@@ -34,6 +35,8 @@ frmWizardAdvancedLogo::frmWizardAdvancedLogo(QWidget* pOwner)
 {
     setModal(false);
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
+    // Fixed: the window manager offers neither minimise nor maximise.
+    KeepFixedFrame(this, false, false);
 
     lblHeader->setObjectName(QStringLiteral("lblHeader"));
     lblHeader->setTextFormat(Qt::PlainText);

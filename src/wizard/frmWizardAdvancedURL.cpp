@@ -2,6 +2,7 @@
 
 #include "OpenWindows.h"
 #include "ScreenTwips.h"
+#include "WindowFrame.h"
 #include "WizardLabels.h"
 #include "WizardRendering.h"
 #include "WizardURLTest.h"
@@ -73,6 +74,8 @@ frmWizardAdvancedURL::frmWizardAdvancedURL(frmWizard& oOwner)
 {
     setModal(false);
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
+    // Fixed: the window manager offers neither minimise nor maximise.
+    KeepFixedFrame(this, false, false);
 
     QLabel* pHeader = NewLabel(
         this, "lblHeader", QStringLiteral("Select from the following available advanced options for URLs:"),
@@ -240,6 +243,8 @@ void frmWizardAdvancedURL::BuildMiscellaneous(QWidget* pSection)
 
     // Each box enables its own controls; ticked by the user, it hands the
     // focus on to them.
+    FocusSwitchOnDisabledClick(txtTimeoutText, chkAlertTimeout);
+    FocusSwitchOnDisabledClick(txtURLQuestion, chkAskURL);
     connect(chkAlertTimeout, &QCheckBox::toggled, this, [this](bool bTicked) {
         MiscellaneousTicked();
         if (bFilled && bTicked)

@@ -1,6 +1,7 @@
 #include "frmWizardAdvancedURLParameter.h"
 
 #include "ScreenTwips.h"
+#include "WindowFrame.h"
 #include "frmWizardAdvancedURL.h"
 #include "modFormatText.h"
 #include "modXPTheme.h"
@@ -42,6 +43,8 @@ frmWizardAdvancedURLParameter::frmWizardAdvancedURLParameter(frmWizardAdvancedUR
     // One dialog at a time: the URL options wait for this one.
     setWindowModality(Qt::WindowModal);
     setFixedSize(TwipsToPixelsX(kClientWidth), TwipsToPixelsY(kClientHeight));
+    // Fixed: the window manager offers neither minimise nor maximise.
+    KeepFixedFrame(this, false, true);
 
     NewCaption(this, "lblType", QStringLiteral("Parameter type:"), 180);
     cboType->setObjectName(QStringLiteral("cboType"));

@@ -5,14 +5,20 @@
 #include "AlertPresenter.h"
 #include "AlertRecord.h"
 #include "AlertWindowBase.h"
+#include "DesktopProbe.h"
 #include "ScopedSettings.h"
 #include "TrayCommands.h"
+#include "WidgetShots.h"
 #include "frmOrvane.h"
 #include "frmStickyOrvane.h"
 #include "frmTray.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QNetworkAccessManager>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <optional>
 
@@ -37,6 +43,25 @@ QStringList VisibleAlertTitles()
     return cTitles;
 }
 
+frmOrvane* VisiblePopup(const QString& sTitle)
+{
+    const auto cWindows = QApplication::topLevelWidgets();
+    for (QWidget* pWindow : cWindows) {
+        auto* pPopup = qobject_cast<frmOrvane*>(pWindow);
+        if (pPopup && pPopup->isVisible() && pPopup->GetTitle() == sTitle)
+            return pPopup;
+    }
+    return nullptr;
+}
+
+// Opens the menu where the tray is, at the bottom right of the screen, as a
+// click on the icon does.
+void OpenAtTheTray(QMenu* pMenu)
+{
+    const QRect oScreen = QGuiApplication::primaryScreen()->geometry();
+    pMenu->popup(oScreen.bottomRight() - QPoint(4, 4));
+}
+
 } // namespace
 
 class tst_AlertPresenter : public QObject {
@@ -49,6 +74,8 @@ private slots:
     void recordedShownAndPassedOn();
     void onlyItsOwnWindowsArePresented();
     void gateDecidesForTheScreenAndEachChannel();
+    void popupsWaitWhileAMenuIsOpen();
+    void popupsRiseAboveTheTrayIcon();
 
 private:
     std::unique_ptr<AlertWindow> Alert(const QString& sTitle, bool bSticky, qint16 iPluginID = 5);
@@ -176,6 +203,97 @@ void tst_AlertPresenter::gateDecidesForTheScreenAndEachChannel()
     QCOMPARE(VisibleAlertTitles(), QStringList{QStringLiteral("Loud")});
     QCOMPARE(oFirst.cNotices.size(), 1);
     QCOMPARE(oSecond.cNotices.size(), 2);
+}
+
+// A popup over an open menu hides its items and takes the click meant for
+// them ("E&xit" went to the popup): while the tray's menu, one of its
+// submenus or a plugin's menu is open new popups wait, and they come as soon
+// as the last menu has closed.
+void tst_AlertPresenter::popupsWaitWhileAMenuIsOpen()
+{
+    pTray->ResetMenu();
+    pTray->GuidePopups(*pPlacement);
+    QMenu* mnuTray = pTray->Menu();
+    OpenAtTheTray(mnuTray);
+    QVERIFY(QTest::qWaitForWindowExposed(mnuTray));
+
+    pPresenter->PresentAlert(Alert(QStringLiteral("Shop"), false));
+    QVERIFY(VisibleAlertTitles().isEmpty());
+    QCOMPARE(pPlacement->QueuedPopups(), 1);
+    QCOMPARE(pTray->HistoryAlert(0)->GetTitle(), QStringLiteral("Shop"));
+    SaveScreenScreenshot(QStringLiteral("popup-waits-for-tray-menu"));
+
+    // Into "&History" and out again: the tray menu is still open.
+    auto* mnuTrayHistory = mnuTray->findChild<QMenu*>(QStringLiteral("mnuTrayHistory"));
+    QTest::keyClick(mnuTray, Qt::Key_H);
+    QTRY_VERIFY(mnuTrayHistory->isVisible());
+    pPresenter->PresentAlert(Alert(QStringLiteral("News"), false));
+    QTest::keyClick(mnuTrayHistory, Qt::Key_Escape);
+    QTRY_VERIFY(!mnuTrayHistory->isVisible());
+    QTest::qWait(100);
+    QVERIFY(mnuTray->isVisible());
+    QVERIFY(VisibleAlertTitles().isEmpty());
+
+    QTest::keyClick(mnuTray, Qt::Key_Escape);
+    QTRY_COMPARE(VisibleAlertTitles(), (QStringList{QStringLiteral("News"), QStringLiteral("Shop")}));
+    QCOMPARE(pPlacement->QueuedPopups(), 0);
+    QTest::qWait(300);
+    SaveScreenScreenshot(QStringLiteral("popups-after-tray-menu"));
+    pPresenter->CloseAll();
+
+    // A plugin's menu in the main window's tree, opened at the mouse.
+    QWidget oMain;
+    oMain.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(600, 300, -20, -20));
+    oMain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&oMain));
+    QMenu mnuActive(&oMain);
+    for (const char* sItem : {"&Run now", "&Open URL", "Sticky", "&Rename copy", "&Deactivate", "De&lete"})
+        mnuActive.addAction(QString::fromLatin1(sItem));
+    mnuActive.popup(oMain.geometry().bottomRight() - QPoint(60, 120));
+    QVERIFY(QTest::qWaitForWindowExposed(&mnuActive));
+    pPresenter->PresentAlert(Alert(QStringLiteral("Weather"), false));
+    QVERIFY(VisibleAlertTitles().isEmpty());
+    QTest::keyClick(&mnuActive, Qt::Key_Escape);
+    QTRY_COMPARE(VisibleAlertTitles(), QStringList{QStringLiteral("Weather")});
+}
+
+// A tray that reserves no strip of the screen (trayer's default) lies inside
+// the work area: the popups rise from above the icon, not over it.
+void tst_AlertPresenter::popupsRiseAboveTheTrayIcon()
+{
+    if (QGuiApplication::platformName() != u"xcb" || Tool("trayer").isEmpty())
+        QSKIP("needs the X display and trayer of the test command");
+    QProcess oTrayHost;
+    oTrayHost.start(Tool("trayer"),
+                    {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                     QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                     QStringLiteral("--height"), QStringLiteral("24")});
+    QVERIFY(oTrayHost.waitForStarted());
+    const auto oStop = qScopeGuard([&oTrayHost] {
+        oTrayHost.kill();
+        oTrayHost.waitForFinished(5000);
+    });
+    // The icon docks after the placement was made, as it does at start.
+    pTray->GuidePopups(*pPlacement);
+    pTray->ShellTrayAdd();
+    const QRect oWorkArea = QGuiApplication::primaryScreen()->availableGeometry();
+    QTRY_VERIFY_WITH_TIMEOUT(pTray->Icon()->geometry().bottom() > oWorkArea.center().y(), 20000);
+    const QRect oIcon = pTray->Icon()->geometry();
+    QVERIFY(oWorkArea.contains(oIcon));
+
+    pPresenter->PresentAlert(Alert(QStringLiteral("Shop"), false));
+    pPresenter->PresentAlert(Alert(QStringLiteral("News"), false));
+    for (const QString& sTitle : {QStringLiteral("Shop"), QStringLiteral("News")}) {
+        frmOrvane* pPopup = VisiblePopup(sTitle);
+        QVERIFY(pPopup);
+        FreezeTicks(pPopup);
+        QVERIFY(TickUntilArrived(pPopup) > 0);
+        QVERIFY2(!pPopup->frameGeometry().intersects(oIcon), qPrintable(sTitle));
+    }
+    // Right above the icon (the slide may end a pixel past its target).
+    QVERIFY(qAbs(BottomEdge(VisiblePopup(QStringLiteral("Shop"))) - oIcon.top()) <= 1);
+    QTest::qWait(500);
+    SaveScreenScreenshot(QStringLiteral("popups-above-tray-icon"));
 }
 
 QTEST_MAIN(tst_AlertPresenter)

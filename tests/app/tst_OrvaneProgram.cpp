@@ -11,6 +11,8 @@
 #include "TestHttpServer.h"
 #include "UpdateScheduler.h"
 #include "WizardPlugin.h"
+#include "WidgetShots.h"
+#include "frmActivatePlugin.h"
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "frmWizard.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -153,6 +156,7 @@ private slots:
     void startsPastFilesThatAreNotRegular();
     void exportThenImportGivesTheSamePlugin();
     void editWritesThePluginBackInPlace();
+    void fileFromTheFileManagerHasTheFocus();
 };
 
 void tst_OrvaneProgram::initTestCase()
@@ -508,6 +512,53 @@ void tst_OrvaneProgram::editWritesThePluginBackInPlace()
     QCOMPARE(oProgram.Parts()->Alerts().Placement().DisplayedPopups() +
                  oProgram.Parts()->Alerts().Placement().QueuedPopups(),
              iPopups);
+    oProgram.ExitProgram();
+}
+
+// A plugin file opened from the file manager starts the program, or is
+// handed over to the running one by a second start: the activation dialog
+// that asks about it has the focus, not the main window shown with it.
+void tst_OrvaneProgram::fileFromTheFileManagerHasTheFocus()
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        QSKIP("needs the X display of the test command");
+    QTemporaryDir oDownloads;
+    const auto writePlugin = [&oDownloads](const QString& sName, const QString& sVendor) {
+        const QString sPath = oDownloads.filePath(sName);
+        QFile file(sPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral("<orvane><plugin><vendor>%1</vendor><description>Prices</description>"
+                                  "<url address=\"http://127.0.0.1:9/\"/><interval>60</interval>"
+                                  "<sticky>false</sticky></plugin></orvane>")
+                       .arg(sVendor)
+                       .toUtf8());
+        return sPath;
+    };
+    const QString sFirst = writePlugin(QStringLiteral("first.orv"), QStringLiteral("Acme"));
+    const QString sSecond = writePlugin(QStringLiteral("second.orv"), QStringLiteral("Bolt"));
+    const auto activeDialog = [] {
+        auto* pDialog = qobject_cast<frmActivatePlugin*>(QApplication::activeWindow());
+        return pDialog ? pDialog->GetFilename() : QString();
+    };
+
+    OrvaneProgram oProgram;
+    QCOMPARE(oProgram.Start({sFirst}), OrvaneProgram::StartResult::Running);
+    QVERIFY(QTest::qWaitForWindowExposed(oProgram.MainWindow()));
+    QTRY_COMPARE(activeDialog(), sFirst);
+    QTest::qWait(300);
+    QCOMPARE(activeDialog(), sFirst);
+    SaveScreenScreenshot(QStringLiteral("activation-dialog-has-the-focus"));
+    QApplication::activeWindow()->close();
+
+    // The main window has the focus when the second start comes.
+    oProgram.MainWindow()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), oProgram.MainWindow());
+    QProcess oSecondStart;
+    oSecondStart.start(qEnvironmentVariable("ORVANE_BIN"), {sSecond});
+    QVERIFY(oSecondStart.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(activeDialog(), sSecond, 60000);
+    QTRY_COMPARE(oSecondStart.state(), QProcess::NotRunning);
+    QCOMPARE(oSecondStart.exitCode(), 0);
     oProgram.ExitProgram();
 }
 

@@ -4,6 +4,9 @@
 #include "LibraryFixture.h"
 #include "PopupPlacement.h"
 #include "QuestionsFormMaker.h"
+#include "ScreenTwips.h"
+#include "WidgetShots.h"
+#include "WindowManagerProbe.h"
 #include "frmActivatePlugin.h"
 #include "frmInput.h"
 #include "frmRenameCopy.h"
@@ -26,31 +29,6 @@ QString Tool(const char* sName)
     return QStandardPaths::findExecutable(QString::fromLatin1(sName));
 }
 
-// A property of a window as the X server holds it.
-QString WindowProperty(const QWidget* pWindow, const char* sProperty)
-{
-    QProcess oXprop;
-    oXprop.start(Tool("xprop"),
-                 {QStringLiteral("-id"), QString::number(pWindow->winId()), QString::fromLatin1(sProperty)});
-    oXprop.waitForFinished(10000);
-    return QString::fromLocal8Bit(oXprop.readAllStandardOutput()).trimmed();
-}
-
-// The actions the window manager allows on a window, once it has taken it
-// in; empty when it has not within a while.
-QString WaitForAllowedActions(const QWidget* pWindow)
-{
-    QElapsedTimer oClock;
-    oClock.start();
-    do {
-        const QString sAllowed = WindowProperty(pWindow, "_NET_WM_ALLOWED_ACTIONS");
-        if (sAllowed.contains(u"_NET_WM_ACTION"))
-            return sAllowed;
-        QTest::qWait(100);
-    } while (oClock.elapsed() < 20000);
-    return {};
-}
-
 } // namespace
 
 class tst_WindowFrames : public QObject {
@@ -61,6 +39,8 @@ private slots:
     void cleanupTestCase();
     void fixedWindowsOfferOnlyTheirBoxes_data();
     void fixedWindowsOfferOnlyTheirBoxes();
+    void titlesShowWhole_data();
+    void titlesShowWhole();
 
 private:
     QProcess oWindowManager;
@@ -74,23 +54,13 @@ void tst_WindowFrames::initTestCase()
         QSKIP("needs the X display and xprop of the test command");
     if (qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
         QSKIP("needs the private XDG folders of tests/isolated-run");
-    // A window manager, where there is one to start.
-    if (!Tool("openbox").isEmpty()) {
-        oWindowManager.start(Tool("openbox"), {});
-        QVERIFY(oWindowManager.waitForStarted());
-    }
     oOwner.setWindowTitle(QStringLiteral("Owner"));
     oOwner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&oOwner));
-    // The window manager has taken the owner in once it says what it allows.
-    // Where it never does (it could not take the display), the hints below
-    // are still checked; only what it makes of them is not.
-    if (oWindowManager.state() == QProcess::Running && WaitForAllowedActions(&oOwner).isEmpty()) {
-        qWarning("openbox did not take the windows in: %s",
-                 oWindowManager.readAllStandardError().left(400).constData());
-        oWindowManager.kill();
-        oWindowManager.waitForFinished(5000);
-    }
+    // A window manager, where there is one to start. Where it never takes
+    // the owner in, the hints below are still checked; only what it makes of
+    // them is not.
+    StartWindowManager(oWindowManager, &oOwner);
     ResetPluginFolders();
     f = std::make_unique<LibraryFixture>();
 }
@@ -188,6 +158,62 @@ void tst_WindowFrames::fixedWindowsOfferOnlyTheirBoxes()
     QVERIFY2(!sAllowed.isEmpty(), "the window manager did not take the window in");
     QVERIFY2(!sAllowed.contains(u"_NET_WM_ACTION_MAXIMIZE"), qPrintable(sAllowed));
     QVERIFY2(!sAllowed.contains(u"_NET_WM_ACTION_RESIZE"), qPrintable(sAllowed));
+}
+
+// The plugin's name is the title of its sticky window and of the dialog
+// that activates it: the window is wide enough for the title bar to show a
+// typical name whole, and a name too long even for that is told whole in the
+// window's tool tip.
+void tst_WindowFrames::titlesShowWhole_data()
+{
+    QTest::addColumn<QString>("sWindow");
+    QTest::addColumn<QString>("sTitle");
+    QTest::addColumn<bool>("bFits");
+
+    const QString sTypical = QStringLiteral("Orvane Demo Exchange - Share price");
+    const QString sLong =
+        QStringLiteral("Northern Regional Railways Passenger Information Service - Cheapest "
+                       "fare to the coast this weekend, both ways, with a railcard");
+    QTest::newRow("activation, typical") << QStringLiteral("activation") << sTypical << true;
+    QTest::newRow("activation, long") << QStringLiteral("activation") << sLong << false;
+    QTest::newRow("sticky, typical") << QStringLiteral("sticky") << sTypical << true;
+    QTest::newRow("sticky, long") << QStringLiteral("sticky") << sLong << false;
+}
+
+void tst_WindowFrames::titlesShowWhole()
+{
+    QFETCH(QString, sWindow);
+    QFETCH(QString, sTitle);
+    QFETCH(bool, bFits);
+
+    PopupPlacement oPopups;
+    QPointer<QWidget> pWindow;
+    if (sWindow == u"activation") {
+        auto* pDialog =
+            new frmActivatePlugin([](const QString&, bool, bool, const QString&, bool) {}, &oOwner);
+        pDialog->SetTitle(sTitle);
+        pDialog->SetStatusBarText(QStringLiteral("http://127.0.0.1:9/exchange"));
+        pDialog->show();
+        pWindow = pDialog;
+    } else {
+        auto* pSticky = new frmStickyOrvane(f->oEngine.oTransfer, oPopups);
+        pSticky->SetTitle(sTitle);
+        pSticky->AddItem(QStringLiteral("Price"), QStringLiteral("12.40"), 0);
+        pSticky->animate(1, true);
+        pWindow = pSticky;
+    }
+    const auto closeWindow = qScopeGuard([&] { delete pWindow; });
+    QVERIFY(QTest::qWaitForWindowExposed(pWindow));
+    if (oWindowManager.state() == QProcess::Running)
+        WaitForAllowedActions(pWindow);
+    QTest::qWait(200);
+    SaveScreenScreenshot(u"title-" + sWindow + (bFits ? u"-typical" : u"-long"));
+
+    // The frame's 90 twips count in the width, as the windows lay it out;
+    // a pixel of rounding either way.
+    const int lWidth = PixelsToTwipsX(pWindow->width()) + 90;
+    QCOMPARE(lWidth + 15 >= TitleBarWidthTwips(sTitle), bFits);
+    QCOMPARE(pWindow->toolTip(), bFits ? QString() : sTitle);
 }
 
 QTEST_MAIN(tst_WindowFrames)

@@ -28,6 +28,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
@@ -84,6 +85,7 @@ private slots:
     void treeKeepsTitlesSortedAndOneNodePerKey();
     void placementFromTheStoredValues_data();
     void placementFromTheStoredValues();
+    void titlesFitOrShowInFull();
     void statusAndStyleShowEverywhere();
     void trayIconFollowsTheStatus();
     void stateAndSettingsGoBothWays();
@@ -195,7 +197,7 @@ void tst_frmMain::placementFromTheStoredValues_data()
     QTest::addColumn<QRect>("oExpected");
 
     // The work area of the test display is 1280 x 800 pixels, 19200 x 12000 twips.
-    QTest::newRow("first start") << QRect(0, 0, 0, 0) << QRect(19200 - 4455 - 450, 900, 4455, 5580);
+    QTest::newRow("first start") << QRect(0, 0, 0, 0) << QRect(19200 - 6300 - 450, 900, 6300, 5580);
     QTest::newRow("as stored") << QRect(3000, 1500, 4455, 5580) << QRect(3000, 1500, 4455, 5580);
     QTest::newRow("parked when hidden") << QRect(-4455, 1500, 4455, 5580) << QRect(0, 1500, 4455, 5580);
     QTest::newRow("wider than the work area") << QRect(5000, 0, 30000, 5580) << QRect(0, 0, 19200, 5580);
@@ -223,6 +225,58 @@ void tst_frmMain::placementFromTheStoredValues()
     QCOMPARE(Main()->pos(), QPoint(TwipsToPixelsX(oExpected.x()), TwipsToPixelsY(oExpected.y())));
     QCOMPARE(Main()->size(), QSize(std::max(TwipsToPixelsX(oExpected.width() - 90), 305 - 6),
                                    TwipsToPixelsY(oExpected.height() - 360)));
+}
+
+// At the first start the window is wide enough for a typical plugin title;
+// a longer one is cut by the tree, and its tool tip holds it whole.
+void tst_frmMain::titlesFitOrShowInFull()
+{
+    const QString sLong =
+        QStringLiteral("Northern Regional Railways Passenger Information - Cheapest fare to "
+                       "the coast this weekend");
+    WriteText(sActive + QStringLiteral("exchange.orv"),
+              PluginText(QStringLiteral("Orvane Demo Exchange"), QStringLiteral("Share price"), false));
+    WriteText(sActive + QStringLiteral("railways.orv"),
+              PluginText(QStringLiteral("Northern Regional Railways Passenger Information"),
+                         QStringLiteral("Cheapest fare to the coast this weekend"), false));
+    for (const char* sName : {"WindowX", "WindowY", "WindowW", "WindowH"})
+        modConfiguration::WriteConfigValue(QString::fromLatin1(sName), 0);
+    oParts = std::make_unique<ProgramAssembly>(std::make_unique<UnknownIdleSource>());
+    oParts->Load();
+    Main()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+
+    PluginTreeWidget* pTree = Main()->Tree();
+    const auto node = [pTree](const QString& sTitle) -> QTreeWidgetItem* {
+        const QTreeWidgetItem* pRoot = pTree->topLevelItem(0);
+        for (int i = 0; i < pRoot->childCount(); ++i) {
+            if (pRoot->child(i)->text(0) == sTitle)
+                return pRoot->child(i);
+        }
+        return nullptr;
+    };
+    // The picture and the margins of the item beside the text.
+    const auto shownWhole = [pTree](const QTreeWidgetItem* pItem) {
+        const int iText = QFontMetrics(pTree->font()).horizontalAdvance(pItem->text(0));
+        return pTree->visualItemRect(pItem).left() + pTree->iconSize().width() + 16 + iText <=
+               pTree->viewport()->width();
+    };
+    QTreeWidgetItem* pTypical = node(QStringLiteral("Orvane Demo Exchange - Share price"));
+    QTreeWidgetItem* pLong = node(sLong);
+    QVERIFY(pTypical && pLong);
+    QVERIFY(shownWhole(pTypical));
+    QVERIFY(!shownWhole(pLong));
+    QCOMPARE(pTypical->toolTip(0), pTypical->text(0));
+    QCOMPARE(pLong->toolTip(0), sLong);
+
+    // What the mouse resting on the node shows.
+    const QPoint oAt = pTree->visualItemRect(pLong).center();
+    QHelpEvent oHover(QEvent::ToolTip, oAt, pTree->viewport()->mapToGlobal(oAt));
+    QApplication::sendEvent(pTree->viewport(), &oHover);
+    QTRY_COMPARE(QToolTip::text(), sLong);
+    QTest::qWait(300);
+    SaveScreenScreenshot(QStringLiteral("main-window-title-tool-tip"));
+    QToolTip::hideText();
 }
 
 void tst_frmMain::statusAndStyleShowEverywhere()
@@ -698,7 +752,7 @@ void tst_frmMain::brokenPluginShowsEverywhere()
             picture(TreePicture(QStringLiteral("Leaf"))));
     const QString sSince = HealthMonitor::MomentText(QDateTime(QDate(2026, 12, 13), QTime(9, 20, 0)));
     QCOMPARE(pShop->toolTip(0),
-             u"Not working: the site cannot be reached since " + sSince + u"\nLast worked: " +
+             u"Corner - Shop\nNot working: the site cannot be reached since " + sSince + u"\nLast worked: " +
                  HealthMonitor::MomentText(QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0))));
     QVERIFY(lblBroken->isVisible());
     QCOMPARE(lblBroken->text(), QStringLiteral("2 broken"));
@@ -792,7 +846,7 @@ void tst_frmMain::brokenPluginShowsEverywhere()
     QCOMPARE(pPopup->Items().first().sText, QStringLiteral("Corner - Shop works again"));
     SaveScreenshot(pPopup, QStringLiteral("health-works-again"));
     QCOMPARE(picture(pShop->icon(0)), picture(TreePicture(QStringLiteral("Leaf"))));
-    QCOMPARE(pShop->toolTip(0), QString());
+    QCOMPARE(pShop->toolTip(0), QStringLiteral("Corner - Shop"));
     QVERIFY(!lblBroken->isVisible());
     QCOMPARE(modConfiguration::GetAlertsDisplayed(), lDisplayedBefore);
 }

@@ -6,6 +6,7 @@
 #include "FileDialogDriver.h"
 #include "MessageBoxDriver.h"
 #include "WidgetShots.h"
+#include "WindowManagerProbe.h"
 #include "WizardFixture.h"
 #include "frmActivatePlugin.h"
 #include "frmWizardAdvancedLogo.h"
@@ -15,11 +16,16 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -271,6 +277,8 @@ private slots:
     void activationAndPublishing();
     void publishingPageCannotBeSteered();
     void tutorialLink();
+    void loadDialogOpensInTheDocuments();
+    void dialogsOfferOnlyTheirBoxes();
 
 private:
     std::unique_ptr<WizardFixture> oFixture;
@@ -308,7 +316,8 @@ void tst_frmWizard::stepsTheirCaptionsAndFocus()
     const QStringList cNames = {QStringLiteral("Introduction"),       QStringLiteral("Desktop Alert Title"),
                                 QStringLiteral("Desktop Alert Logo"), QStringLiteral("Desktop Alert URL"),
                                 QStringLiteral("Desktop Alert Text"), QStringLiteral("Finished")};
-    const char* cFocus[] = {nullptr, "txtVendor", "txtLogoURL", "txtURL", nullptr, nullptr};
+    // At the first step Enter means "&Next": the focus frame is on it.
+    const char* cFocus[] = {"cmdNext", "txtVendor", "txtLogoURL", "txtURL", nullptr, nullptr};
 
     // Something in every step, so that the pictures show a plugin being made.
     pWizard->AddAlert(NewItem(QStringLiteral("Price")));
@@ -968,6 +977,67 @@ void tst_frmWizard::tutorialLink()
              QList<QUrl>{QUrl(QStringLiteral("https://orvane.example/help/tutorial/?app_version=1.0.171"))});
     QCOMPARE(Part<QLabel>(pWizard, "lblTutorial")->text(),
              QStringLiteral("Need some help?  Click here to see our tutorials!"));
+}
+
+// The plugin to build on is one of the user's own files, not one of the
+// program's copies in its plugin folders.
+void tst_frmWizard::loadDialogOpensInTheDocuments()
+{
+    const QString sDocuments = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(QDir().mkpath(sDocuments));
+    FileDialogDriver oDriver(QString{});
+    Click(pWizard, "lblLoadExisting");
+    QVERIFY(oDriver.bSeen);
+    QCOMPARE(QFileInfo(oDriver.sFolder).canonicalFilePath(), QFileInfo(sDocuments).canonicalFilePath());
+    QCOMPARE(pWizard->CurrentStep(), 1);
+}
+
+// The wizard's fixed dialogs offer the window manager neither resizing nor
+// maximising.
+void tst_frmWizard::dialogsOfferOnlyTheirBoxes()
+{
+    if (QGuiApplication::platformName() != u"xcb" ||
+        QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        QSKIP("needs the X display and xprop of the test command");
+    pWizard->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pWizard));
+    QProcess oWindowManager;
+    const bool bManaged = StartWindowManager(oWindowManager, pWizard);
+    const auto stop = qScopeGuard([&oWindowManager] {
+        oWindowManager.terminate();
+        oWindowManager.waitForFinished(5000);
+    });
+    // The Motif hints: functions (move 4, close 32) and decorations (border
+    // 2, title 8, menu 16).
+    const auto check = [&](QWidget* pWindow, const QString& sHints) {
+        QVERIFY(pWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(pWindow));
+        QCOMPARE(WindowProperty(pWindow, "_MOTIF_WM_HINTS"), u"_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = " + sHints);
+        if (!bManaged)
+            return;
+        const QString sAllowed = WaitForAllowedActions(pWindow);
+        QVERIFY2(!sAllowed.isEmpty(), "the window manager did not take the window in");
+        QVERIFY2(!sAllowed.contains(u"_NET_WM_ACTION_MAXIMIZE"), qPrintable(sAllowed));
+        QVERIFY2(!sAllowed.contains(u"_NET_WM_ACTION_RESIZE"), qPrintable(sAllowed));
+        QTest::qWait(200);
+        SaveScreenScreenshot(u"frame-" + pWindow->objectName());
+    };
+
+    pWizard->ShowStep(3);
+    Click(pWizard, "lblLogoAdvanced");
+    check(VisibleWindow("frmWizardAdvancedLogo"), QStringLiteral("0x3, 0x4, 0xa, 0x0, 0x0"));
+
+    pWizard->ShowStep(4);
+    Click(pWizard, "lblURLAdvanced");
+    QWidget* pURL = VisibleWindow("frmWizardAdvancedURL");
+    check(pURL, QStringLiteral("0x3, 0x4, 0xa, 0x0, 0x0"));
+    Part<QComboBox>(pURL, "cboSection")->setCurrentIndex(1);
+    Click(Part<QWidget>(pURL, "fraSection1"), "cmdNew");
+    QWidget* pParameter = VisibleWindow("frmWizardAdvancedURLParameter");
+    check(pParameter, QStringLiteral("0x3, 0x24, 0x1a, 0x0, 0x0"));
+    pParameter->close();
+    pURL->close();
+    LetClosedWindowsGo();
 }
 
 QTEST_MAIN(tst_frmWizard)

@@ -5,8 +5,10 @@
 
 #include "MessageBoxDriver.h"
 #include "PageTextBox.h"
+#include "PageTextMap.h"
 #include "TestHttpServer.h"
 #include "WidgetShots.h"
+#include "WindowManagerProbe.h"
 #include "WizardFixture.h"
 #include "frmFind.h"
 #include "frmInput.h"
@@ -15,11 +17,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace {
@@ -53,6 +60,13 @@ QList<bool> OptionTicks(QWidget* pEditor)
     return cTicks;
 }
 
+// The editor's "&Find", and the dialog it opens.
+frmFind* OpenFind(QWidget* pEditor)
+{
+    Click(pEditor, "cmdFind");
+    return qobject_cast<frmFind*>(VisibleWindow("frmFind"));
+}
+
 // Leaves a box as a user would: the focus moves on with the Tab key.
 void LeaveBox(QWidget* pEditor, const char* sBox)
 {
@@ -81,6 +95,11 @@ private slots:
     void numberBoxes();
     void limits();
     void findDialog();
+    void findStaysClearOfTheSelection();
+    void switchedOffBoxesLookOffAndTakeNoKeys();
+    void everyOptionShowsWhole();
+    void largePageGoesInPieceByPiece();
+    void growsButIsNotMaximised();
     void escapeAndCancel();
     void oneEditorAndTheWizardClosesIt();
 
@@ -777,8 +796,7 @@ void tst_frmWizardAdvancedAlerts::findDialog()
 
     // Find opens on the box of the step, floats above the editor and takes
     // the words to find.
-    Click(pEditor, "cmdFind");
-    auto* pFind = qobject_cast<frmFind*>(VisibleWindow("frmFind"));
+    auto* pFind = OpenFind(pEditor);
     QVERIFY(pFind);
     QCOMPARE(pFind->windowTitle(), QStringLiteral("Find"));
     QVERIFY(pFind->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -902,6 +920,190 @@ void tst_frmWizardAdvancedAlerts::oneEditorAndTheWizardClosesIt()
     QVERIFY(!pGuard);
     QVERIFY(!pFind);
     QVERIFY(pWizard->Alerts().isEmpty());
+}
+
+// Find sits beside the editor's top right corner, over the first lines of
+// the page: when the match it selects lies under it, it moves below (or
+// above) the selection so that the user sees what was found.
+void tst_frmWizardAdvancedAlerts::findStaysClearOfTheSelection()
+{
+    // Words found once each, on lines long enough to reach under Find.
+    QByteArray sPage;
+    for (int iLine = 0; iLine < 40; ++iLine) {
+        for (int iWord = 0; iWord < 16; ++iWord)
+            sPage += "w" + QByteArray::number(iLine * 100 + iWord).rightJustified(4, '0') + ' ';
+        sPage += "\r\n";
+    }
+    page = sPage;
+    frmWizardAdvancedAlerts* pEditor = OpenItemEditor(pWizard);
+    QVERIFY(pEditor);
+    PageTextBox* pPage = StepBox(pEditor, 1);
+    auto* pFind = OpenFind(pEditor);
+    QVERIFY(pFind);
+    QVERIFY(QTest::qWaitForWindowExposed(pFind));
+
+    // The word under the middle of Find.
+    const QPoint oUnder = pPage->viewport()->mapFromGlobal(pFind->frameGeometry().center());
+    QVERIFY(pPage->viewport()->rect().contains(oUnder));
+    const int iShown = pPage->cursorForPosition(oUnder).position();
+    const QString sShown = pPage->toPlainText();
+    qsizetype iStart = sShown.lastIndexOf(u'w', iShown);
+    QVERIFY(iStart >= 0);
+    const QString sWord = sShown.mid(iStart, 5);
+    QCOMPARE(sPage.count(sWord.toLatin1()), 1);
+
+    const auto selectionOnScreen = [pPage] {
+        QTextCursor oStart = pPage->textCursor();
+        oStart.setPosition(oStart.selectionStart());
+        QTextCursor oEnd = pPage->textCursor();
+        oEnd.setPosition(oEnd.selectionEnd());
+        const QRect oRect = pPage->cursorRect(oStart).united(pPage->cursorRect(oEnd));
+        return QRect(pPage->viewport()->mapToGlobal(oRect.topLeft()), oRect.size());
+    };
+    TypeInto(pFind, "txtFind", sWord);
+    Click(pFind, "cmdFindNext");
+    QCOMPARE(pPage->SelText(), sWord);
+    QVERIFY(!pFind->frameGeometry().intersects(selectionOnScreen()));
+    QVERIFY(
+        pPage->viewport()->rect().contains(pPage->viewport()->mapFromGlobal(selectionOnScreen().center())));
+    QTest::qWait(200);
+    SaveScreenScreenshot(QStringLiteral("item-editor-find-beside-the-match"));
+}
+
+// A box that its tick has switched off looks so, and a click on it does not
+// leave the focus (and the keys typed next) with the box that had it.
+void tst_frmWizardAdvancedAlerts::switchedOffBoxesLookOffAndTakeNoKeys()
+{
+    frmWizardAdvancedAlerts* pEditor = MarkNewEmail();
+    QVERIFY(pEditor);
+    auto* pMinimum = Part<QLineEdit>(pEditor, "txtAlertChangeMinimum");
+    auto* pTick = Part<QCheckBox>(pEditor, "chkAlertChangeMinimum");
+    QVERIFY(!pMinimum->isEnabled());
+    TypeInto(pEditor, "txtDescription", QStringLiteral("Mails"));
+    const QImage oOff = pMinimum->grab().toImage();
+
+    QTest::mouseClick(pMinimum, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+    QCOMPARE(Part<QLineEdit>(pEditor, "txtDescription")->text(), QStringLiteral("Mails"));
+    QCOMPARE(pMinimum->text(), QStringLiteral("10"));
+    QCOMPARE(QApplication::focusWidget(), pTick);
+    SaveScreenshot(pEditor, QStringLiteral("item-editor-minimum-switched-off"));
+
+    Click(pEditor, "chkAlertChangeMinimum");
+    QVERIFY(pMinimum->isEnabled());
+    QVERIFY(pMinimum->grab().toImage() != oOff);
+}
+
+// Step 5: the eight options in full, without scroll bars.
+void tst_frmWizardAdvancedAlerts::everyOptionShowsWhole()
+{
+    frmWizardAdvancedAlerts* pEditor = MarkNewEmail();
+    QVERIFY(pEditor);
+    TypeInto(pEditor, "txtDescription", QStringLiteral("Mails"));
+    Click(pEditor, "chkAdvanced");
+    Click(pEditor, "cmdNext");
+    auto* pList = Part<QListWidget>(pEditor, "lstOptions");
+    QVERIFY(pList->isVisible());
+    QCOMPARE(pList->count(), 8);
+    QVERIFY(!pList->verticalScrollBar()->isVisible());
+    QVERIFY(!pList->horizontalScrollBar()->isVisible());
+    for (int i = 0; i < pList->count(); ++i) {
+        const QRect oRow = pList->visualItemRect(pList->item(i));
+        QVERIFY2(pList->viewport()->rect().contains(oRow), qPrintable(pList->item(i)->text()));
+    }
+    QVERIFY(pList->sizeHintForColumn(0) <= pList->viewport()->width());
+    // The controls below the list are not covered by it.
+    QVERIFY(pList->geometry().bottom() < Part<QCheckBox>(pEditor, "chkDisplay")->geometry().top());
+    QVERIFY(Part<QListWidget>(pEditor, "lstWords")->geometry().bottom() <
+            Part<QWidget>(pEditor, "fraStep5")->height());
+    SaveScreenshot(pEditor, QStringLiteral("item-editor-options"));
+}
+
+// A page of 16 MB of short lines goes into the box piece by piece: the
+// window's events run between the pieces, a note says how far it got, the
+// step waits for the whole text, and then the box holds all of it.
+void tst_frmWizardAdvancedAlerts::largePageGoesInPieceByPiece()
+{
+    page = QByteArray("<b>7</b>\r\n").repeated(1600000);
+    pWizard->ShowStep(5);
+    Click(pWizard, "cmdNew");
+    auto* pEditor = qobject_cast<frmWizardAdvancedAlerts*>(VisibleWindow("frmWizardAdvancedAlerts"));
+    QVERIFY(pEditor);
+    PageTextBox* pPage = StepBox(pEditor, 1);
+    auto* pNext = Button(pEditor, "cmdNext");
+    auto* lblProgress = Part<QLabel>(pPage, "lblProgress");
+
+    // Every turn of the event loop while the text goes in.
+    int iTurns = 0;
+    bool bNextWhileLoading = false;
+    bool bNoteShown = false;
+    qint64 lLongestGap = 0;
+    QElapsedTimer oGap;
+    QTimer oTurns;
+    oTurns.setInterval(0);
+    connect(&oTurns, &QTimer::timeout, this, [&] {
+        if (!pPage->IsLoading()) {
+            oGap.invalidate();
+            return;
+        }
+        if (oGap.isValid())
+            lLongestGap = std::max(lLongestGap, oGap.elapsed());
+        oGap.start();
+        ++iTurns;
+        bNextWhileLoading |= pNext->isEnabled();
+        if (lblProgress->isVisible() && !bNoteShown) {
+            bNoteShown = true;
+            SaveScreenshot(pEditor, QStringLiteral("item-editor-large-page"));
+        }
+    });
+    oTurns.start();
+    QTRY_VERIFY_WITH_TIMEOUT(pNext->isEnabled(), 120000);
+    oTurns.stop();
+    // Not a limit of time, only what this run saw.
+    qInfo("%d turns of the event loop while the page went in, the longest gap %lld ms", iTurns, lLongestGap);
+
+    QVERIFY(bNoteShown);
+    QVERIFY(iTurns >= 10);
+    QVERIFY(!bNextWhileLoading);
+    QVERIFY(!lblProgress->isVisible());
+    QCOMPARE(pPage->Text().size(), page.size());
+    QVERIFY(pPage->toPlainText() == PageTextMap(QString::fromLatin1(page)).Shown());
+
+    // A selection at its very end, and the next step has the text before it.
+    pPage->Select(pPage->Text().size() - 7, 1);
+    QCOMPARE(pPage->SelText(), QStringLiteral("7"));
+    Click(pEditor, "cmdNext");
+    QTRY_VERIFY_WITH_TIMEOUT(pNext->isEnabled(), 120000);
+    QCOMPARE(StepBox(pEditor, 2)->Text().size(), page.size() - 7);
+}
+
+// The editor grows to show more of the page and may be minimised; it asks
+// the window manager for no maximising. Openbox allows maximising whatever
+// a window that may be resized asks for, and drops it once the window has
+// one size (steps 4 and 5).
+void tst_frmWizardAdvancedAlerts::growsButIsNotMaximised()
+{
+    if (QGuiApplication::platformName() != u"xcb" || WindowProperty(pWizard, "WM_NAME").isEmpty())
+        QSKIP("needs the X display and xprop of the test command");
+    QProcess oWindowManager;
+    const bool bManaged = StartWindowManager(oWindowManager, pWizard);
+    const auto stop = qScopeGuard([&oWindowManager] {
+        oWindowManager.terminate();
+        oWindowManager.waitForFinished(5000);
+    });
+    frmWizardAdvancedAlerts* pEditor = MarkNewEmail();
+    QVERIFY(pEditor);
+    // Functions: resize 2, move 4, minimise 8, close 32; decorations: border
+    // 2, resize handles 4, title 8, menu 16, minimise box 32.
+    QCOMPARE(WindowProperty(pEditor, "_MOTIF_WM_HINTS"),
+             QStringLiteral("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2e, 0x3e, 0x0, 0x0"));
+    if (!bManaged)
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(!WaitForAllowedActions(pEditor).isEmpty() &&
+                                 !WaitForAllowedActions(pEditor).contains(u"_NET_WM_ACTION_MAXIMIZE"),
+                             20000);
+    QTest::qWait(200);
+    SaveScreenScreenshot(QStringLiteral("frame-frmWizardAdvancedAlerts"));
 }
 
 QTEST_MAIN(tst_frmWizardAdvancedAlerts)

@@ -15,10 +15,12 @@ namespace {
 // The fields and bits of _MOTIF_WM_HINTS.
 constexpr unsigned long kHasFunctions = 1;
 constexpr unsigned long kHasDecorations = 2;
+constexpr unsigned long kFunctionResize = 2;
 constexpr unsigned long kFunctionMove = 4;
 constexpr unsigned long kFunctionMinimize = 8;
 constexpr unsigned long kFunctionClose = 32;
 constexpr unsigned long kDecorationBorder = 2;
+constexpr unsigned long kDecorationResizeHandle = 4;
 constexpr unsigned long kDecorationTitle = 8;
 constexpr unsigned long kDecorationMenu = 16;
 constexpr unsigned long kDecorationMinimize = 32;
@@ -28,8 +30,8 @@ constexpr unsigned long kDecorationMinimize = 32;
 // the window manager reads them when the window appears.
 class FixedFrameHints : public QObject {
 public:
-    FixedFrameHints(QWidget* pWindow, bool bMinimizeBox, bool bCloseBox)
-        : QObject(pWindow), bMinimizeBox(bMinimizeBox), bCloseBox(bCloseBox)
+    FixedFrameHints(QWidget* pWindow, bool bMinimizeBox, bool bCloseBox, bool bResizable)
+        : QObject(pWindow), bMinimizeBox(bMinimizeBox), bCloseBox(bCloseBox), bResizable(bResizable)
     {
         pWindow->installEventFilter(this);
     }
@@ -53,6 +55,10 @@ private:
             return;
         unsigned long lFunctions = kFunctionMove;
         unsigned long lDecorations = kDecorationBorder | kDecorationTitle;
+        if (bResizable) {
+            lFunctions |= kFunctionResize;
+            lDecorations |= kDecorationResizeHandle;
+        }
         if (bMinimizeBox) {
             lFunctions |= kFunctionMinimize;
             lDecorations |= kDecorationMinimize;
@@ -72,6 +78,7 @@ private:
 
     bool bMinimizeBox;
     bool bCloseBox;
+    bool bResizable;
 };
 
 } // namespace
@@ -79,5 +86,11 @@ private:
 void KeepFixedFrame(QWidget* pWindow, bool bMinimizeBox, bool bCloseBox)
 {
     if (pWindow)
-        new FixedFrameHints(pWindow, bMinimizeBox, bCloseBox);
+        new FixedFrameHints(pWindow, bMinimizeBox, bCloseBox, false);
+}
+
+void KeepResizableFrame(QWidget* pWindow, bool bMinimizeBox, bool bCloseBox)
+{
+    if (pWindow)
+        new FixedFrameHints(pWindow, bMinimizeBox, bCloseBox, true);
 }
