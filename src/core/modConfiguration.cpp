@@ -114,18 +114,39 @@ bool PlatformSetAutostart(bool bEnabled)
     return file.commit();
 }
 
+// A number setting's value; a text setting has none.
 qint32 ValueOf(const Settings& oSettings, const SettingDeclaration& oSetting)
 {
-    return std::visit([&oSettings](auto pField) { return qint32(oSettings.*pField); }, oSetting.pValue);
+    if (const auto* pBool = std::get_if<bool Settings::*>(&oSetting.pValue))
+        return oSettings.**pBool ? 1 : 0;
+    if (const auto* pInt = std::get_if<int Settings::*>(&oSetting.pValue))
+        return oSettings.**pInt;
+    return 0;
 }
 
-// A truth value is true only when the number is exactly 1.
+// A truth value is true only when the number is exactly 1. A text setting
+// takes its default, the empty text.
 void SetValue(Settings& oSettings, const SettingDeclaration& oSetting, qint32 lValue)
 {
     if (const auto* pBool = std::get_if<bool Settings::*>(&oSetting.pValue))
         oSettings.** pBool = lValue == 1;
+    else if (const auto* pInt = std::get_if<int Settings::*>(&oSetting.pValue))
+        oSettings.** pInt = lValue;
     else
-        oSettings.*std::get<int Settings::*>(oSetting.pValue) = lValue;
+        oSettings.*std::get<QString Settings::*>(oSetting.pValue) = QString();
+}
+
+QString& TextOf(Settings& oSettings, const SettingDeclaration& oSetting)
+{
+    return oSettings.*std::get<QString Settings::*>(oSetting.pValue);
+}
+
+void WriteSetting(const Settings& oSettings, const SettingDeclaration& oSetting)
+{
+    if (oSetting.IsText())
+        WriteConfigText(oSetting.Key(), oSettings.*std::get<QString Settings::*>(oSetting.pValue));
+    else
+        WriteConfigValue(oSetting.Key(), ValueOf(oSettings, oSetting));
 }
 
 } // namespace
@@ -248,6 +269,48 @@ void WriteConfigBool(const QString& sName, bool bValue)
     WriteConfigValue(sName, bValue ? 1 : 0);
 }
 
+QString ReadConfigText(const QString& sName, bool* pFound)
+{
+    if (pFound)
+        *pFound = false;
+    if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
+        DebugLog(u"The settings are not read: " + sProblem);
+        bConfigValueMissing = true;
+        return {};
+    }
+    const QSettings settings(StorePath(), QSettings::IniFormat);
+    const QVariant value = settings.value(sName.trimmed());
+    if (!value.isValid() || value.userType() == QMetaType::QStringList) {
+        bConfigValueMissing = true;
+        return {};
+    }
+    if (pFound)
+        *pFound = true;
+    return value.toString().left(SettingDeclaration::kMaxTextLength);
+}
+
+void WriteConfigText(const QString& sName, const QString& sValue)
+{
+    const QString sKey = sName.trimmed();
+    if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
+        ReportSaveFailure(sProblem);
+        return;
+    }
+    QSettings settings(StorePath(), QSettings::IniFormat);
+    const QVariant previous = settings.value(sKey);
+    settings.setValue(sKey, sValue.left(SettingDeclaration::kMaxTextLength));
+    settings.sync();
+    if (settings.status() == QSettings::NoError) {
+        SaveNotices::Succeeded(SaveNotices::Kind::Configuration);
+        return;
+    }
+    if (previous.isValid())
+        settings.setValue(sKey, previous);
+    else
+        settings.remove(sKey);
+    ReportSaveFailure();
+}
+
 void SetDefaultConfiguration()
 {
     // The transient mark goes too: at start no status is the idle monitor's.
@@ -262,14 +325,27 @@ namespace {
 bool ReadGroup(SettingGroup eGroup, Settings& oInto)
 {
     const bool bMissingBefore = std::exchange(bConfigValueMissing, false);
-    std::vector<std::pair<const SettingDeclaration*, qint32>> cRead;
+    struct Read {
+        const SettingDeclaration* pSetting;
+        qint32 lNumber;
+        QString sText;
+    };
+    std::vector<Read> cRead;
     for (const SettingDeclaration* pSetting : Setting::All) {
-        if (pSetting->eGroup == eGroup)
-            cRead.emplace_back(pSetting, ReadConfigValue(pSetting->Key()));
+        if (pSetting->eGroup != eGroup)
+            continue;
+        if (pSetting->IsText())
+            cRead.push_back({pSetting, 0, ReadConfigText(pSetting->Key())});
+        else
+            cRead.push_back({pSetting, ReadConfigValue(pSetting->Key()), {}});
     }
     const bool bStored = !std::exchange(bConfigValueMissing, bMissingBefore);
-    for (const auto& [pSetting, lStored] : cRead)
-        SetValue(oInto, *pSetting, bStored ? pSetting->FromStored(lStored) : pSetting->lDefault);
+    for (const Read& oRead : cRead) {
+        SetValue(oInto, *oRead.pSetting,
+                 bStored ? oRead.pSetting->FromStored(oRead.lNumber) : oRead.pSetting->lDefault);
+        if (bStored && oRead.pSetting->IsText())
+            TextOf(oInto, *oRead.pSetting) = oRead.sText;
+    }
     return bStored;
 }
 
@@ -277,7 +353,7 @@ void WriteGroup(SettingGroup eGroup, const Settings& oSettings)
 {
     for (const SettingDeclaration* pSetting : Setting::All) {
         if (pSetting->eGroup == eGroup)
-            WriteConfigValue(pSetting->Key(), ValueOf(oSettings, *pSetting));
+            WriteSetting(oSettings, *pSetting);
     }
 }
 
@@ -305,13 +381,16 @@ void LoadConfiguration()
     Settings oRead = settings;
     const bool bMainStored = ReadGroup(SettingGroup::Main, oRead);
     // The request limits, the plugin health, the value history's
-    // retention and the rendering settings came later than the values above: a file written before them
+    // retention, the rendering settings, the alerts elsewhere and the quiet
+    // hours came later than the values above: a file written before them
     // lacks them, and that must not cost the user every other setting. Each
     // is all or nothing as a group of its own.
     const bool bLimitsStored = ReadGroup(SettingGroup::RequestLimits, oRead);
     const bool bHealthStored = ReadGroup(SettingGroup::Health, oRead);
     const bool bValueHistoryStored = ReadGroup(SettingGroup::ValueHistory, oRead);
     const bool bRenderStored = ReadGroup(SettingGroup::Render, oRead);
+    const bool bElsewhereStored = ReadGroup(SettingGroup::AlertsElsewhere, oRead);
+    const bool bQuietStored = ReadGroup(SettingGroup::QuietHours, oRead);
 
     // All or nothing: one missing value (the first start, or a hand-edited
     // file) puts every default in place and stores the complete set.
@@ -328,6 +407,10 @@ void LoadConfiguration()
             WriteGroup(SettingGroup::ValueHistory, settings);
         if (!bRenderStored)
             WriteGroup(SettingGroup::Render, settings);
+        if (!bElsewhereStored)
+            WriteGroup(SettingGroup::AlertsElsewhere, settings);
+        if (!bQuietStored)
+            WriteGroup(SettingGroup::QuietHours, settings);
     }
 
     // A missing placement reads as -1, which the main window treats as "none
@@ -357,7 +440,7 @@ void SaveConfiguration()
         // not greet the user at the next start.
         if (pSetting == &Setting::Status && settings.StatusSetByIdleMonitor)
             continue;
-        WriteConfigValue(pSetting->Key(), ValueOf(settings, *pSetting));
+        WriteSetting(settings, *pSetting);
     }
 }
 
