@@ -32,6 +32,7 @@ AlertNotice AlertPresenter::NoticeOf(const AlertWindowBase& oWindow)
     oNotice.dLastUpdate = oWindow.GetLastUpdate();
     oNotice.bSticky = oWindow.IsSticky();
     oNotice.bCounted = !oWindow.DoNotCountAsDisplayedAlert;
+    oNotice.oLogo = oWindow.LogoPicture();
     return oNotice;
 }
 
