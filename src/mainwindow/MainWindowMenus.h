@@ -56,5 +56,6 @@ private:
     QAction* mnuAway = nullptr;
     QList<QAction*> cStyleItems;
     QAction* mnuActiveSticky = nullptr;
+    QAction* mnuActiveElsewhere = nullptr;
     QAction* mnuActiveProperties = nullptr;
 };
