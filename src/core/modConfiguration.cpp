@@ -211,16 +211,52 @@ QString GetBaseFolder()
     return sFolder;
 }
 
-qint32 ReadConfigValue(const QString& sName)
+namespace {
+
+// The stored value of sName; invalid when there is none, or when the
+// settings file is not to be read (it reads as one without values).
+QVariant ReadStored(const QString& sName)
 {
-    // A settings file that is not to be read reads as one without values.
     if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
         DebugLog(u"The settings are not read: " + sProblem);
-        bConfigValueMissing = true;
-        return -1;
+        return {};
     }
     const QSettings settings(StorePath(), QSettings::IniFormat);
-    const QVariant value = settings.value(sName.trimmed());
+    return settings.value(sName.trimmed());
+}
+
+void WriteStored(const QString& sName, const QVariant& value)
+{
+    const QString sKey = sName.trimmed();
+    // Nor is it written: it is not ours to replace.
+    if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
+        ReportSaveFailure(sProblem);
+        return;
+    }
+    QSettings settings(StorePath(), QSettings::IniFormat);
+    const QVariant previous = settings.value(sKey);
+    settings.setValue(sKey, value);
+    settings.sync();
+    if (settings.status() == QSettings::NoError) {
+        SaveNotices::Succeeded(SaveNotices::Kind::Configuration);
+        return;
+    }
+
+    // QSettings keeps an unsaved change in a cache shared by every instance
+    // and retries it at the next save. Take it back, so that neither a later
+    // read nor a later save sees a value the user was told was not saved.
+    if (previous.isValid())
+        settings.setValue(sKey, previous);
+    else
+        settings.remove(sKey);
+    ReportSaveFailure();
+}
+
+} // namespace
+
+qint32 ReadConfigValue(const QString& sName)
+{
+    const QVariant value = ReadStored(sName);
     // Values read from the file arrive as text and ones written in this run
     // as numbers; either way only a whole number that fits 32 bits counts.
     bool bOk = false;
@@ -239,29 +275,7 @@ bool IsConfigValueTrue(const QString& sName)
 
 void WriteConfigValue(const QString& sName, qint32 lValue)
 {
-    const QString sKey = sName.trimmed();
-    // Nor is it written: it is not ours to replace.
-    if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
-        ReportSaveFailure(sProblem);
-        return;
-    }
-    QSettings settings(StorePath(), QSettings::IniFormat);
-    const QVariant previous = settings.value(sKey);
-    settings.setValue(sKey, lValue);
-    settings.sync();
-    if (settings.status() == QSettings::NoError) {
-        SaveNotices::Succeeded(SaveNotices::Kind::Configuration);
-        return;
-    }
-
-    // QSettings keeps an unsaved change in a cache shared by every instance
-    // and retries it at the next save. Take it back, so that neither a later
-    // read nor a later save sees a value the user was told was not saved.
-    if (previous.isValid())
-        settings.setValue(sKey, previous);
-    else
-        settings.remove(sKey);
-    ReportSaveFailure();
+    WriteStored(sName, lValue);
 }
 
 void WriteConfigBool(const QString& sName, bool bValue)
@@ -271,44 +285,21 @@ void WriteConfigBool(const QString& sName, bool bValue)
 
 QString ReadConfigText(const QString& sName, bool* pFound)
 {
+    const QVariant value = ReadStored(sName);
+    // A list (a hand-edited "a, b") is no text of ours.
+    const bool bFound = value.isValid() && value.userType() != QMetaType::QStringList;
     if (pFound)
-        *pFound = false;
-    if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
-        DebugLog(u"The settings are not read: " + sProblem);
+        *pFound = bFound;
+    if (!bFound) {
         bConfigValueMissing = true;
         return {};
     }
-    const QSettings settings(StorePath(), QSettings::IniFormat);
-    const QVariant value = settings.value(sName.trimmed());
-    if (!value.isValid() || value.userType() == QMetaType::QStringList) {
-        bConfigValueMissing = true;
-        return {};
-    }
-    if (pFound)
-        *pFound = true;
     return value.toString().left(SettingDeclaration::kMaxTextLength);
 }
 
 void WriteConfigText(const QString& sName, const QString& sValue)
 {
-    const QString sKey = sName.trimmed();
-    if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
-        ReportSaveFailure(sProblem);
-        return;
-    }
-    QSettings settings(StorePath(), QSettings::IniFormat);
-    const QVariant previous = settings.value(sKey);
-    settings.setValue(sKey, sValue.left(SettingDeclaration::kMaxTextLength));
-    settings.sync();
-    if (settings.status() == QSettings::NoError) {
-        SaveNotices::Succeeded(SaveNotices::Kind::Configuration);
-        return;
-    }
-    if (previous.isValid())
-        settings.setValue(sKey, previous);
-    else
-        settings.remove(sKey);
-    ReportSaveFailure();
+    WriteStored(sName, sValue.left(SettingDeclaration::kMaxTextLength));
 }
 
 void SetDefaultConfiguration()

@@ -99,6 +99,16 @@ void PlaceToMargin(QWidget* pWidget, int lLeft, int lTop, int lHeight = kLineHei
     PlaceTwips(pWidget, lLeft, lTop, lRight - kRightMargin - lLeft, lHeight);
 }
 
+QLabel* MakeLabel(QWidget* pOwner, const char* pName, const QString& sText, bool bBold)
+{
+    auto* pLabel = new QLabel(sText, pOwner);
+    pLabel->setObjectName(QLatin1String(pName));
+    pLabel->setTextFormat(Qt::PlainText);
+    if (bBold)
+        pLabel->setFont(AlertFont(true));
+    return pLabel;
+}
+
 QTime TimeOfMinutes(int iMinutes)
 {
     return QTime(iMinutes / 60, iMinutes % 60);
@@ -132,12 +142,7 @@ void frmOptions::BuildWindow()
     setFixedSize(TwipsToPixelsX(kWidthTwips), TwipsToPixelsY(kHeightTwips));
 
     const auto makeLabel = [this](const char* pName, const QString& sText, bool bBold) {
-        auto* pLabel = new QLabel(sText, this);
-        pLabel->setObjectName(QLatin1String(pName));
-        pLabel->setTextFormat(Qt::PlainText);
-        if (bBold)
-            pLabel->setFont(AlertFont(true));
-        return pLabel;
+        return MakeLabel(this, pName, sText, bBold);
     };
     const auto makeCheck = [this](const char* pName, const QString& sText) {
         auto* pCheck = new QCheckBox(sText, this);
@@ -297,12 +302,7 @@ void frmOptions::BuildWindow()
 void frmOptions::BuildElsewhere()
 {
     const auto makeLabel = [this](const char* pName, const QString& sText, bool bBold) {
-        auto* pLabel = new QLabel(sText, this);
-        pLabel->setObjectName(QLatin1String(pName));
-        pLabel->setTextFormat(Qt::PlainText);
-        if (bBold)
-            pLabel->setFont(AlertFont(true));
-        return pLabel;
+        return MakeLabel(this, pName, sText, bBold);
     };
     const auto makeCheck = [this](const char* pName, const QString& sText) {
         auto* pCheck = new QCheckBox(sText, this);

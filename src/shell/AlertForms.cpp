@@ -12,6 +12,7 @@ namespace AlertForms {
 namespace {
 
 const QString kMask = QStringLiteral("****");
+constexpr qsizetype kMaxHeaderCharacters = 4000;
 
 QString TimeOf(const AlertNotice& oNotice)
 {
@@ -68,7 +69,9 @@ QByteArray HeaderValue(const QString& sText)
             bPlain = false;
         sClean += c;
     }
-    sClean = sClean.trimmed();
+    // Far more than a phone shows of a title; the header stays within what
+    // servers take.
+    sClean = sClean.trimmed().left(kMaxHeaderCharacters);
     if (bPlain)
         return sClean.toLatin1();
     return "=?UTF-8?B?" + sClean.toUtf8().toBase64() + "?=";
@@ -112,7 +115,7 @@ PushRequest MakePush(int iForm, const QUrl& oAddress, const AlertNotice& oNotice
         AddHeader(oPush, "Content-Type", QByteArray("text/plain; charset=utf-8"));
         AddHeader(oPush, "Title", HeaderValue(oNotice.sTitle));
         if (const QUrl oClick(oNotice.sGoURL); oClick.isValid() && !oNotice.sGoURL.isEmpty())
-            AddHeader(oPush, "Click", oClick.toEncoded());
+            AddHeader(oPush, "Click", HeaderValue(QString::fromLatin1(oClick.toEncoded())));
         AddHeader(oPush, "Tags", QByteArray("bell"));
         oPush.body = ItemsText(oNotice).toUtf8();
         break;

@@ -4,10 +4,13 @@
 
 #include "AlertRouting.h"
 #include "AlertWays.h"
+#include "EngineFixture.h"
+#include "MainWindowCommands.h"
 #include "ProgramAssembly.h"
 #include "ScopedSettings.h"
 #include "TestHttpServer.h"
 #include "TestIdleSources.h"
+#include "clsPlugin.h"
 
 #include <QApplication>
 #include <QFile>
@@ -96,6 +99,52 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(oServer.Requests().size(), 4, 10000);
         QCOMPARE(QJsonDocument::fromJson(oServer.Requests().last().body).object().value(u"title").toString(),
                  QStringLiteral("1 alert while it was quiet"));
+        oParts->Alerts().CloseAll();
+    }
+
+    // A plugin whose alerts the user keeps here: they reach the screen
+    // alone, the program's own notices about it go out all the same, and
+    // the choice is stored at once.
+    void pluginChoiceKeepsItsAlertsHere()
+    {
+        ScopedSettings oSettings;
+        QTemporaryDir oDir;
+        const QString sLog = oDir.filePath(QStringLiteral("alerts.log"));
+        modConfiguration::CreateDirectoryStructure();
+        WritePlugin(modConfiguration::GetActivePluginsFolder() + QStringLiteral("kept.orv"),
+                    PluginXml(QStringLiteral("http://127.0.0.1:1/"), {}));
+        auto oParts = std::make_unique<ProgramAssembly>(std::make_unique<UnknownIdleSource>());
+        oParts->Load();
+        oParts->UpdateTimer().stop();
+        QCOMPARE(oParts->Library().ActivePlugins.size(), size_t(1));
+        const qint16 iID = oParts->Library().ActivePlugins.front()->iPluginID;
+        Current().CommandEnabled = true;
+        Current().CommandLine = QStringLiteral("/bin/sh\n-c\necho \"$ORVANE_TITLE\" >> \"$1\"\nsh\n") + sLog;
+        ApplyConfiguration();
+        const auto present = [&oParts, iID](const QString& sTitle, bool bOwnNotice) {
+            std::unique_ptr<AlertWindow> oWindow = oParts->Alerts().Maker().CreateAlertWindow(false);
+            oWindow->iPluginID = iID;
+            oWindow->DoNotCountAsDisplayedAlert = bOwnNotice;
+            oWindow->SetTitle(sTitle);
+            oParts->Alerts().PresentAlert(std::move(oWindow));
+        };
+        const auto logged = [&sLog] {
+            QFile oFile(sLog);
+            return oFile.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(oFile.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                       : QStringList();
+        };
+
+        QVERIFY(oParts->Commands().SendsElsewhere(iID));
+        QVERIFY(!oParts->Commands().ToggleElsewhere(iID));
+        QCOMPARE(ReadConfigText(Setting::ElsewhereOffPlugins.Key()), QStringLiteral("kept.orv"));
+        present(QStringLiteral("Kept"), false);
+        present(QStringLiteral("Broken"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(logged(), QStringList{QStringLiteral("Broken")}, 10000);
+        QVERIFY(oParts->Commands().ToggleElsewhere(iID));
+        present(QStringLiteral("Sent"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(logged(), (QStringList{QStringLiteral("Broken"), QStringLiteral("Sent")}),
+                                  10000);
         oParts->Alerts().CloseAll();
     }
 };
