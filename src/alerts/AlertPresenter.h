@@ -18,6 +18,7 @@
 #include "PopupPlacement.h"
 
 #include <QList>
+#include <QTimer>
 #include <functional>
 
 class AlertHistory;
@@ -43,6 +44,15 @@ public:
     void RemoveChannel(const AlertChannel& oChannel);
     // Without a gate every alert goes everywhere.
     void SetGate(Gate fnNewGate) { fnGate = std::move(fnNewGate); }
+    // Quiet hours: while this says so, no alert reaches the screen (the gate
+    // is asked for the channels as ever, and knows of the quiet too). What
+    // was held back is told in one summary popup once the quiet ends, which
+    // is looked for every iCheckMs.
+    void SetQuiet(std::function<bool()> fnNewIsQuiet, int iCheckMs = 30000);
+    // Alerts held back so far by the quiet.
+    int HeldBack() const { return iHeld; }
+    // The most alerts a summary names; the rest it counts.
+    static constexpr int kMaxSummaryItems = 20;
 
     // AlertSink. A window that did not come from Maker() is closed unseen.
     void PresentAlert(std::unique_ptr<AlertWindow> oWindow) override;
@@ -57,9 +67,17 @@ private:
     bool Allows(const AlertNotice& oNotice, const AlertChannel* pChannel) const;
     void Record(const AlertWindowBase& oAlert);
     void ShowOnScreen(std::unique_ptr<AlertWindowBase> oAlert);
+    // To the screen and the channels as the quiet and the gate let it.
+    void Present(std::unique_ptr<AlertWindowBase> oAlert);
+    void HoldBack(const AlertNotice& oNotice);
+    void EndOfQuiet();
 
     AlertWindowMaker& oMaker;
     AlertHistory* pHistory = nullptr;
     QList<AlertChannel*> cChannels;
     Gate fnGate;
+    std::function<bool()> fnIsQuiet;
+    QTimer tmrQuiet;
+    QList<AlertItem> cHeld;
+    int iHeld = 0;
 };

@@ -104,6 +104,14 @@ OrvaneProgram::StartResult OrvaneProgram::Start(const QStringList& cArguments)
     SaveNotices::SetPresenter([this](const QString& sText) { ShowSaveNotice(sText); });
     connect(pMain, &frmMain::optionsRequested, this, &OrvaneProgram::OpenOptions);
     connect(pMain, &frmMain::aboutRequested, this, &OrvaneProgram::ShowAbout);
+    // What a test alert came to, for the options dialog that is open then.
+    connect(&pParts->Ways(), &AlertWays::testAnswered, this, [](int iWay, const QString& sReport) {
+        const auto cWindows = QApplication::topLevelWidgets();
+        for (QWidget* pWindow : cWindows) {
+            if (auto* pOptions = qobject_cast<frmOptions*>(pWindow))
+                pOptions->TestAlertAnswered(iWay, sReport);
+        }
+    });
     oWizardHost = std::make_unique<LibraryWizardHost>(pParts->Library(), pParts->Alerts().Placement(), pMain);
     connect(pMain, &frmMain::createNewPluginRequested, this, &OrvaneProgram::OpenWizard);
     connect(pMain, &frmMain::editPluginRequested, this, &OrvaneProgram::EditPlugin);
@@ -282,6 +290,9 @@ void OrvaneProgram::OpenOptions()
     frmOptions* pDialog = ShowOptionsDialog(MainWindow());
     connect(pDialog, &frmOptions::clearBrowserDataRequested, this, &OrvaneProgram::ClearBrowserData,
             Qt::UniqueConnection);
+    if (ProgramAssembly* pAssembly = Parts())
+        connect(pDialog, &frmOptions::testAlertRequested, &pAssembly->Ways(), &AlertWays::SendTest,
+                Qt::UniqueConnection);
 }
 
 void OrvaneProgram::ClearBrowserData()

@@ -18,6 +18,7 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
     oHealth = std::make_unique<HealthMonitor>(*oLibrary, oTree, oAlerts);
     oScheduler = std::make_unique<UpdateScheduler>(*oLibrary, oTree, *this, oAlerts, *oHealth, oIdle);
     oContext.pObserver = oScheduler.get();
+    oWays = std::make_unique<AlertWays>(oAlerts, *oLibrary, *oScheduler);
     oCommands = std::make_unique<MainWindowCommands>(*oLibrary, *oScheduler, oAlertWindows, *oMain);
     oMain->Attach(*oCommands);
 
@@ -36,6 +37,7 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
             &UpdateScheduler::ApplySettings);
     connect(pSettings, &modConfiguration::SettingsNotifier::changed, this,
             [this](const modConfiguration::Settings& oSettings) { oIdle.ApplySettings(oSettings); });
+    connect(pSettings, &modConfiguration::SettingsNotifier::changed, oWays.get(), &AlertWays::ApplySettings);
 
     tmrUpdate.setObjectName(QStringLiteral("tmrUpdate"));
     tmrUpdate.setInterval(UpdateScheduler::kTickMilliseconds);
@@ -49,6 +51,7 @@ ProgramAssembly::~ProgramAssembly()
     // windows' makers they were made with, and before the tree they are
     // shown in.
     oContext.pObserver = nullptr;
+    oWays.reset();
     oCommands.reset();
     oScheduler.reset();
     oHealth.reset();

@@ -5,12 +5,14 @@
 // alert windows and of the questions dialogs, the popups' placement and the
 // alert presenter that works it, the engine context, the idle monitor, the
 // plugin library, the update scheduler with its 15-second timer, the health
-// monitor beside it, the main window and its commands. Below app/ every class
+// monitor beside it, the ways alerts go besides the windows, the main window
+// and its commands. Below app/ every class
 // gets these from here, by reference or through the interfaces and signals
 // connected here; the settings' changes reach the parts the same way, and
 // the program's own state goes back into the settings from here.
 
 #include "AlertPresenter.h"
+#include "AlertWays.h"
 #include "EngineContext.h"
 #include "HealthMonitor.h"
 #include "PluginLibrary.h"
@@ -56,6 +58,7 @@ public:
     HealthMonitor& Health() { return *oHealth; }
     EngineContext& Context() { return oContext; }
     AlertPresenter& Alerts() { return oAlerts; }
+    AlertWays& Ways() { return *oWays; }
     modIdle& Idle() { return oIdle; }
     QTimer& UpdateTimer() { return tmrUpdate; }
 
@@ -95,5 +98,6 @@ private:
     std::unique_ptr<PluginLibrary> oLibrary;
     std::unique_ptr<HealthMonitor> oHealth;
     std::unique_ptr<UpdateScheduler> oScheduler;
+    std::unique_ptr<AlertWays> oWays;
     std::unique_ptr<MainWindowCommands> oCommands;
 };

@@ -114,18 +114,39 @@ bool PlatformSetAutostart(bool bEnabled)
     return file.commit();
 }
 
+// A number setting's value; a text setting has none.
 qint32 ValueOf(const Settings& oSettings, const SettingDeclaration& oSetting)
 {
-    return std::visit([&oSettings](auto pField) { return qint32(oSettings.*pField); }, oSetting.pValue);
+    if (const auto* pBool = std::get_if<bool Settings::*>(&oSetting.pValue))
+        return oSettings.**pBool ? 1 : 0;
+    if (const auto* pInt = std::get_if<int Settings::*>(&oSetting.pValue))
+        return oSettings.**pInt;
+    return 0;
 }
 
-// A truth value is true only when the number is exactly 1.
+// A truth value is true only when the number is exactly 1. A text setting
+// takes its default, the empty text.
 void SetValue(Settings& oSettings, const SettingDeclaration& oSetting, qint32 lValue)
 {
     if (const auto* pBool = std::get_if<bool Settings::*>(&oSetting.pValue))
         oSettings.** pBool = lValue == 1;
+    else if (const auto* pInt = std::get_if<int Settings::*>(&oSetting.pValue))
+        oSettings.** pInt = lValue;
     else
-        oSettings.*std::get<int Settings::*>(oSetting.pValue) = lValue;
+        oSettings.*std::get<QString Settings::*>(oSetting.pValue) = QString();
+}
+
+QString& TextOf(Settings& oSettings, const SettingDeclaration& oSetting)
+{
+    return oSettings.*std::get<QString Settings::*>(oSetting.pValue);
+}
+
+void WriteSetting(const Settings& oSettings, const SettingDeclaration& oSetting)
+{
+    if (oSetting.IsText())
+        WriteConfigText(oSetting.Key(), oSettings.*std::get<QString Settings::*>(oSetting.pValue));
+    else
+        WriteConfigValue(oSetting.Key(), ValueOf(oSettings, oSetting));
 }
 
 } // namespace
@@ -190,16 +211,52 @@ QString GetBaseFolder()
     return sFolder;
 }
 
-qint32 ReadConfigValue(const QString& sName)
+namespace {
+
+// The stored value of sName; invalid when there is none, or when the
+// settings file is not to be read (it reads as one without values).
+QVariant ReadStored(const QString& sName)
 {
-    // A settings file that is not to be read reads as one without values.
     if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
         DebugLog(u"The settings are not read: " + sProblem);
-        bConfigValueMissing = true;
-        return -1;
+        return {};
     }
     const QSettings settings(StorePath(), QSettings::IniFormat);
-    const QVariant value = settings.value(sName.trimmed());
+    return settings.value(sName.trimmed());
+}
+
+void WriteStored(const QString& sName, const QVariant& value)
+{
+    const QString sKey = sName.trimmed();
+    // Nor is it written: it is not ours to replace.
+    if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
+        ReportSaveFailure(sProblem);
+        return;
+    }
+    QSettings settings(StorePath(), QSettings::IniFormat);
+    const QVariant previous = settings.value(sKey);
+    settings.setValue(sKey, value);
+    settings.sync();
+    if (settings.status() == QSettings::NoError) {
+        SaveNotices::Succeeded(SaveNotices::Kind::Configuration);
+        return;
+    }
+
+    // QSettings keeps an unsaved change in a cache shared by every instance
+    // and retries it at the next save. Take it back, so that neither a later
+    // read nor a later save sees a value the user was told was not saved.
+    if (previous.isValid())
+        settings.setValue(sKey, previous);
+    else
+        settings.remove(sKey);
+    ReportSaveFailure();
+}
+
+} // namespace
+
+qint32 ReadConfigValue(const QString& sName)
+{
+    const QVariant value = ReadStored(sName);
     // Values read from the file arrive as text and ones written in this run
     // as numbers; either way only a whole number that fits 32 bits counts.
     bool bOk = false;
@@ -218,34 +275,31 @@ bool IsConfigValueTrue(const QString& sName)
 
 void WriteConfigValue(const QString& sName, qint32 lValue)
 {
-    const QString sKey = sName.trimmed();
-    // Nor is it written: it is not ours to replace.
-    if (const QString sProblem = SettingsFileProblem(); !sProblem.isEmpty()) {
-        ReportSaveFailure(sProblem);
-        return;
-    }
-    QSettings settings(StorePath(), QSettings::IniFormat);
-    const QVariant previous = settings.value(sKey);
-    settings.setValue(sKey, lValue);
-    settings.sync();
-    if (settings.status() == QSettings::NoError) {
-        SaveNotices::Succeeded(SaveNotices::Kind::Configuration);
-        return;
-    }
-
-    // QSettings keeps an unsaved change in a cache shared by every instance
-    // and retries it at the next save. Take it back, so that neither a later
-    // read nor a later save sees a value the user was told was not saved.
-    if (previous.isValid())
-        settings.setValue(sKey, previous);
-    else
-        settings.remove(sKey);
-    ReportSaveFailure();
+    WriteStored(sName, lValue);
 }
 
 void WriteConfigBool(const QString& sName, bool bValue)
 {
     WriteConfigValue(sName, bValue ? 1 : 0);
+}
+
+QString ReadConfigText(const QString& sName, bool* pFound)
+{
+    const QVariant value = ReadStored(sName);
+    // A list (a hand-edited "a, b") is no text of ours.
+    const bool bFound = value.isValid() && value.userType() != QMetaType::QStringList;
+    if (pFound)
+        *pFound = bFound;
+    if (!bFound) {
+        bConfigValueMissing = true;
+        return {};
+    }
+    return value.toString().left(SettingDeclaration::kMaxTextLength);
+}
+
+void WriteConfigText(const QString& sName, const QString& sValue)
+{
+    WriteStored(sName, sValue.left(SettingDeclaration::kMaxTextLength));
 }
 
 void SetDefaultConfiguration()
@@ -262,14 +316,27 @@ namespace {
 bool ReadGroup(SettingGroup eGroup, Settings& oInto)
 {
     const bool bMissingBefore = std::exchange(bConfigValueMissing, false);
-    std::vector<std::pair<const SettingDeclaration*, qint32>> cRead;
+    struct Read {
+        const SettingDeclaration* pSetting;
+        qint32 lNumber;
+        QString sText;
+    };
+    std::vector<Read> cRead;
     for (const SettingDeclaration* pSetting : Setting::All) {
-        if (pSetting->eGroup == eGroup)
-            cRead.emplace_back(pSetting, ReadConfigValue(pSetting->Key()));
+        if (pSetting->eGroup != eGroup)
+            continue;
+        if (pSetting->IsText())
+            cRead.push_back({pSetting, 0, ReadConfigText(pSetting->Key())});
+        else
+            cRead.push_back({pSetting, ReadConfigValue(pSetting->Key()), {}});
     }
     const bool bStored = !std::exchange(bConfigValueMissing, bMissingBefore);
-    for (const auto& [pSetting, lStored] : cRead)
-        SetValue(oInto, *pSetting, bStored ? pSetting->FromStored(lStored) : pSetting->lDefault);
+    for (const Read& oRead : cRead) {
+        SetValue(oInto, *oRead.pSetting,
+                 bStored ? oRead.pSetting->FromStored(oRead.lNumber) : oRead.pSetting->lDefault);
+        if (bStored && oRead.pSetting->IsText())
+            TextOf(oInto, *oRead.pSetting) = oRead.sText;
+    }
     return bStored;
 }
 
@@ -277,7 +344,7 @@ void WriteGroup(SettingGroup eGroup, const Settings& oSettings)
 {
     for (const SettingDeclaration* pSetting : Setting::All) {
         if (pSetting->eGroup == eGroup)
-            WriteConfigValue(pSetting->Key(), ValueOf(oSettings, *pSetting));
+            WriteSetting(oSettings, *pSetting);
     }
 }
 
@@ -305,13 +372,16 @@ void LoadConfiguration()
     Settings oRead = settings;
     const bool bMainStored = ReadGroup(SettingGroup::Main, oRead);
     // The request limits, the plugin health, the value history's
-    // retention and the rendering settings came later than the values above: a file written before them
+    // retention, the rendering settings, the alerts elsewhere and the quiet
+    // hours came later than the values above: a file written before them
     // lacks them, and that must not cost the user every other setting. Each
     // is all or nothing as a group of its own.
     const bool bLimitsStored = ReadGroup(SettingGroup::RequestLimits, oRead);
     const bool bHealthStored = ReadGroup(SettingGroup::Health, oRead);
     const bool bValueHistoryStored = ReadGroup(SettingGroup::ValueHistory, oRead);
     const bool bRenderStored = ReadGroup(SettingGroup::Render, oRead);
+    const bool bElsewhereStored = ReadGroup(SettingGroup::AlertsElsewhere, oRead);
+    const bool bQuietStored = ReadGroup(SettingGroup::QuietHours, oRead);
 
     // All or nothing: one missing value (the first start, or a hand-edited
     // file) puts every default in place and stores the complete set.
@@ -328,6 +398,10 @@ void LoadConfiguration()
             WriteGroup(SettingGroup::ValueHistory, settings);
         if (!bRenderStored)
             WriteGroup(SettingGroup::Render, settings);
+        if (!bElsewhereStored)
+            WriteGroup(SettingGroup::AlertsElsewhere, settings);
+        if (!bQuietStored)
+            WriteGroup(SettingGroup::QuietHours, settings);
     }
 
     // A missing placement reads as -1, which the main window treats as "none
@@ -357,7 +431,7 @@ void SaveConfiguration()
         // not greet the user at the next start.
         if (pSetting == &Setting::Status && settings.StatusSetByIdleMonitor)
             continue;
-        WriteConfigValue(pSetting->Key(), ValueOf(settings, *pSetting));
+        WriteSetting(settings, *pSetting);
     }
 }
 

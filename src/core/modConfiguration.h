@@ -20,6 +20,10 @@ inline constexpr int kStyleSticky = 1;
 inline constexpr int kStyleMixed = 2;
 inline constexpr int kHistoryShowAgain = 1;
 inline constexpr int kHistoryOpenPage = 2;
+// The forms of a push as stored.
+inline constexpr int kPushNtfy = 0;
+inline constexpr int kPushGotify = 1;
+inline constexpr int kPushJson = 2;
 
 // Whether a plugin's alert fills a sticky window under an update style: with
 // Mixed the plugin's own flag decides; a style the program does not know
@@ -55,6 +59,26 @@ struct Settings {
     int RenderSettleMilliseconds;
     int RenderLimitSeconds;
     int RenderMemoryMegabytes;
+    // Alerts that also go elsewhere: the desktop's notifications (as well as
+    // the popups, or instead of them), a push to an address in one of the
+    // PushForm forms, a command (the program and then each argument, one to
+    // a line); the plugins whose alerts stay here (their keys, one to a line).
+    bool NotifyEnabled;
+    bool NotifyInstead;
+    bool PushEnabled;
+    QString PushAddress;
+    int PushForm;
+    bool PushOnlyAway;
+    bool CommandEnabled;
+    QString CommandLine;
+    bool CommandOnlyAway;
+    QString ElsewhereOffPlugins;
+    // Quiet hours: from and to in minutes after midnight, the days as bits
+    // (Monday 1, Tuesday 2, ... Sunday 64) of the day the quiet time begins.
+    bool QuietEnabled;
+    int QuietFrom;
+    int QuietTo;
+    int QuietDays;
     // The program's state as the next save stores it: the user's status and
     // the two branches of the plugin tree.
     bool Status;
@@ -77,6 +101,8 @@ enum class SettingGroup {
     Health,
     ValueHistory,
     Render,
+    AlertsElsewhere,
+    QuietHours,
     // The main window's place: a missing one reads as -1 (nothing stored)
     // and brings back no defaults.
     Placement,
@@ -88,11 +114,14 @@ enum class SettingGroup {
 struct SettingDeclaration {
     static constexpr qint32 kLowest = std::numeric_limits<qint32>::min();
     static constexpr qint32 kHighest = std::numeric_limits<qint32>::max();
+    static constexpr qsizetype kMaxTextLength = 4096;
 
     const char* pKey;
     SettingGroup eGroup;
     qint32 lDefault;
-    std::variant<bool Settings::*, int Settings::*> pValue;
+    // A text setting has no number: its default is empty, and it holds at
+    // most kMaxTextLength characters.
+    std::variant<bool Settings::*, int Settings::*, QString Settings::*> pValue;
     qint32 lMinimum = kLowest;
     qint32 lMaximum = kHighest;
     // A stored number below the minimum reads as the default rather than as
@@ -101,6 +130,7 @@ struct SettingDeclaration {
 
     QString Key() const { return QString::fromLatin1(pKey); }
     bool HasRange() const { return lMinimum != kLowest || lMaximum != kHighest; }
+    bool IsText() const { return std::holds_alternative<QString Settings::*>(pValue); }
     // The value held within the range.
     qint32 Clamped(qint64 lValue) const;
     // A number from the store as the setting takes it.
@@ -168,10 +198,38 @@ inline constexpr SettingDeclaration RenderLimitSeconds{
     "RenderLimitSeconds", SettingGroup::Render, 10, &Settings::RenderLimitSeconds, 1, 30};
 inline constexpr SettingDeclaration RenderMemoryMegabytes{
     "RenderMemoryMegabytes", SettingGroup::Render, 1024, &Settings::RenderMemoryMegabytes, 256, 16384};
+inline constexpr SettingDeclaration NotifyEnabled{"NotifyEnabled", SettingGroup::AlertsElsewhere, 0,
+                                                  &Settings::NotifyEnabled};
+inline constexpr SettingDeclaration NotifyInstead{"NotifyInstead", SettingGroup::AlertsElsewhere, 0,
+                                                  &Settings::NotifyInstead};
+inline constexpr SettingDeclaration PushEnabled{"PushEnabled", SettingGroup::AlertsElsewhere, 0,
+                                                &Settings::PushEnabled};
+inline constexpr SettingDeclaration PushAddress{"PushAddress", SettingGroup::AlertsElsewhere, 0,
+                                                &Settings::PushAddress};
+inline constexpr SettingDeclaration PushForm{
+    "PushForm", SettingGroup::AlertsElsewhere, kPushNtfy, &Settings::PushForm, kPushNtfy, kPushJson};
+inline constexpr SettingDeclaration PushOnlyAway{"PushOnlyAway", SettingGroup::AlertsElsewhere, 0,
+                                                 &Settings::PushOnlyAway};
+inline constexpr SettingDeclaration CommandEnabled{"CommandEnabled", SettingGroup::AlertsElsewhere, 0,
+                                                   &Settings::CommandEnabled};
+inline constexpr SettingDeclaration CommandLine{"CommandLine", SettingGroup::AlertsElsewhere, 0,
+                                                &Settings::CommandLine};
+inline constexpr SettingDeclaration CommandOnlyAway{"CommandOnlyAway", SettingGroup::AlertsElsewhere, 0,
+                                                    &Settings::CommandOnlyAway};
+inline constexpr SettingDeclaration ElsewhereOffPlugins{"ElsewhereOffPlugins", SettingGroup::AlertsElsewhere,
+                                                        0, &Settings::ElsewhereOffPlugins};
+inline constexpr SettingDeclaration QuietEnabled{"QuietEnabled", SettingGroup::QuietHours, 0,
+                                                 &Settings::QuietEnabled};
+inline constexpr SettingDeclaration QuietFrom{
+    "QuietFrom", SettingGroup::QuietHours, 22 * 60, &Settings::QuietFrom, 0, 24 * 60 - 1};
+inline constexpr SettingDeclaration QuietTo{
+    "QuietTo", SettingGroup::QuietHours, 7 * 60, &Settings::QuietTo, 0, 24 * 60 - 1};
+inline constexpr SettingDeclaration QuietDays{
+    "QuietDays", SettingGroup::QuietHours, 127, &Settings::QuietDays, 0, 127};
 // The count of alerts shown, kept by the alert counter alone.
 inline constexpr char kAlertsDisplayedKey[] = "AlertsDisplayed";
 
-inline constexpr std::array<const SettingDeclaration*, 23> All = {&Status,
+inline constexpr std::array<const SettingDeclaration*, 37> All = {&Status,
                                                                   &RememberPreviousValue,
                                                                   &IdleSeconds,
                                                                   &HistoryEnabled,
@@ -193,7 +251,21 @@ inline constexpr std::array<const SettingDeclaration*, 23> All = {&Status,
                                                                   &ValueHistoryDays,
                                                                   &RenderSettleMilliseconds,
                                                                   &RenderLimitSeconds,
-                                                                  &RenderMemoryMegabytes};
+                                                                  &RenderMemoryMegabytes,
+                                                                  &NotifyEnabled,
+                                                                  &NotifyInstead,
+                                                                  &PushEnabled,
+                                                                  &PushAddress,
+                                                                  &PushForm,
+                                                                  &PushOnlyAway,
+                                                                  &CommandEnabled,
+                                                                  &CommandLine,
+                                                                  &CommandOnlyAway,
+                                                                  &ElsewhereOffPlugins,
+                                                                  &QuietEnabled,
+                                                                  &QuietFrom,
+                                                                  &QuietTo,
+                                                                  &QuietDays};
 } // namespace Setting
 
 // Tells the parts of the program that the settings in effect changed: once
@@ -216,6 +288,10 @@ void SetMessageHandler(std::function<void(const QString&)> handler);
 
 QString GetBaseFolder();
 qint32 ReadConfigValue(const QString& sName);
+// A text value as stored, at most SettingDeclaration::kMaxTextLength
+// characters; bFound false when there is none.
+QString ReadConfigText(const QString& sName, bool* pFound = nullptr);
+void WriteConfigText(const QString& sName, const QString& sValue);
 bool IsConfigValueTrue(const QString& sName);
 void WriteConfigValue(const QString& sName, qint32 lValue);
 void WriteConfigBool(const QString& sName, bool bValue);

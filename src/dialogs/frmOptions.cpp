@@ -1,5 +1,6 @@
 #include "frmOptions.h"
 
+#include "AlertForms.h"
 #include "OpenWindows.h"
 #include "ScreenTwips.h"
 #include "modConfiguration.h"
@@ -8,22 +9,29 @@
 #include "modXPTheme.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimeEdit>
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-// The window's inside, in twips.
-constexpr int kWidthTwips = 6420;
+// The window's inside, in twips: two columns, the alerts elsewhere and the
+// quiet hours on the right.
+constexpr int kColumnWidthTwips = 6420;
+constexpr int kWidthTwips = 2 * kColumnWidthTwips;
+constexpr int kRightColumn = kColumnWidthTwips;
 constexpr int kHeightTwips = 8100;
 // Where the gradient behind the buttons begins.
 constexpr int kGradientTopTwips = 7440;
@@ -84,10 +92,31 @@ void PlaceTwips(QWidget* pWidget, int lLeft, int lTop, int lWidth, int lHeight)
     SetGeometryTwips(pWidget, lLeft, lTop, lWidth, lHeight);
 }
 
-// A control that reaches to the right margin.
+// A control that reaches to the right margin of its column.
 void PlaceToMargin(QWidget* pWidget, int lLeft, int lTop, int lHeight = kLineHeight)
 {
-    PlaceTwips(pWidget, lLeft, lTop, kWidthTwips - kRightMargin - lLeft, lHeight);
+    const int lRight = lLeft < kRightColumn ? kColumnWidthTwips : kWidthTwips;
+    PlaceTwips(pWidget, lLeft, lTop, lRight - kRightMargin - lLeft, lHeight);
+}
+
+QLabel* MakeLabel(QWidget* pOwner, const char* pName, const QString& sText, bool bBold)
+{
+    auto* pLabel = new QLabel(sText, pOwner);
+    pLabel->setObjectName(QLatin1String(pName));
+    pLabel->setTextFormat(Qt::PlainText);
+    if (bBold)
+        pLabel->setFont(AlertFont(true));
+    return pLabel;
+}
+
+QTime TimeOfMinutes(int iMinutes)
+{
+    return QTime(iMinutes / 60, iMinutes % 60);
+}
+
+int MinutesOf(const QTime& oTime)
+{
+    return oTime.hour() * 60 + oTime.minute();
 }
 
 } // namespace
@@ -113,12 +142,7 @@ void frmOptions::BuildWindow()
     setFixedSize(TwipsToPixelsX(kWidthTwips), TwipsToPixelsY(kHeightTwips));
 
     const auto makeLabel = [this](const char* pName, const QString& sText, bool bBold) {
-        auto* pLabel = new QLabel(sText, this);
-        pLabel->setObjectName(QLatin1String(pName));
-        pLabel->setTextFormat(Qt::PlainText);
-        if (bBold)
-            pLabel->setFont(AlertFont(true));
-        return pLabel;
+        return MakeLabel(this, pName, sText, bBold);
     };
     const auto makeCheck = [this](const char* pName, const QString& sText) {
         auto* pCheck = new QCheckBox(sText, this);
@@ -240,13 +264,16 @@ void frmOptions::BuildWindow()
     lblBrowserData = makeLabel("lblBrowserData", {}, false);
     PlaceToMargin(lblBrowserData, 360 + kClearButtonWidth + 120, kBrowserDataTop + 60);
 
+    BuildElsewhere();
+
+    // At the foot of the right column.
     cmdOK = makeButton("cmdOK", QStringLiteral("&Ok"));
-    PlaceTwips(cmdOK, 3240, kButtonTop, kButtonWidth, kButtonHeight);
+    PlaceTwips(cmdOK, kRightColumn + 3240, kButtonTop, kButtonWidth, kButtonHeight);
     cmdOK->setDefault(true);
     cmdCancel = makeButton("cmdCancel", QStringLiteral("&Cancel"));
-    PlaceTwips(cmdCancel, 4200, kButtonTop, kButtonWidth, kButtonHeight);
+    PlaceTwips(cmdCancel, kRightColumn + 4200, kButtonTop, kButtonWidth, kButtonHeight);
     cmdApply = makeButton("cmdApply", QStringLiteral("&Apply"));
-    PlaceTwips(cmdApply, 5280, kButtonTop, kButtonWidth, kButtonHeight);
+    PlaceTwips(cmdApply, kRightColumn + 5280, kButtonTop, kButtonWidth, kButtonHeight);
     cmdApply->setEnabled(true);
     // Only Ok reacts to Enter; Escape closes as Cancel does.
     cmdCancel->setAutoDefault(false);
@@ -255,17 +282,207 @@ void frmOptions::BuildWindow()
     // Every change of a setting makes "Apply" available again.
     for (QCheckBox* pCheck : findChildren<QCheckBox*>())
         connect(pCheck, &QCheckBox::toggled, this, &frmOptions::Changed);
-    for (QRadioButton* pOption : optUpdateStyle)
+    for (QRadioButton* pOption : findChildren<QRadioButton*>())
         connect(pOption, &QRadioButton::toggled, this, &frmOptions::Changed);
     for (QLineEdit* pBox : {txtHistorySize, txtIdleMinutes, txtHealthChecks, txtHealthMinutes,
-                            txtValueHistoryValues, txtValueHistoryDays})
+                            txtValueHistoryValues, txtValueHistoryDays, txtPushAddress})
         connect(pBox, &QLineEdit::textChanged, this, &frmOptions::Changed);
+    connect(txtCommand, &QPlainTextEdit::textChanged, this, &frmOptions::Changed);
+    connect(cboPushForm, &QComboBox::currentIndexChanged, this, &frmOptions::Changed);
+    for (QTimeEdit* pTime : {tmeQuietFrom, tmeQuietTo})
+        connect(pTime, &QTimeEdit::timeChanged, this, &frmOptions::Changed);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::Ok);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdApply, &QPushButton::clicked, this, &frmOptions::Apply);
 
     ApplyButtonTheme(this);
+}
+
+void frmOptions::BuildElsewhere()
+{
+    const auto makeLabel = [this](const char* pName, const QString& sText, bool bBold) {
+        return MakeLabel(this, pName, sText, bBold);
+    };
+    const auto makeCheck = [this](const char* pName, const QString& sText) {
+        auto* pCheck = new QCheckBox(sText, this);
+        pCheck->setObjectName(QLatin1String(pName));
+        connect(pCheck, &QCheckBox::toggled, this, &frmOptions::ElsewhereToggled);
+        return pCheck;
+    };
+    const auto makeTest = [this](const char* pName, int iWay, int lTop) {
+        auto* pButton = new QPushButton(QStringLiteral("Send a test alert"), this);
+        pButton->setObjectName(QLatin1String(pName));
+        pButton->setAutoDefault(false);
+        PlaceTwips(pButton, kRightColumn + 360, lTop, 2100, kButtonHeight);
+        connect(pButton, &QPushButton::clicked, this, [this, iWay] { TestAlert(iWay); });
+        return pButton;
+    };
+    constexpr int lLeft = kRightColumn + 120;
+    constexpr int lIndent = kRightColumn + 360;
+    constexpr int lDeeper = kRightColumn + 600;
+    constexpr int lReportLeft = kRightColumn + 360 + 2100 + 120;
+
+    lblElsewhere = makeLabel("lblElsewhere", QStringLiteral("Alerts elsewhere"), true);
+    PlaceToMargin(lblElsewhere, lLeft, 120);
+    chkNotify = makeCheck("chkNotify", QStringLiteral("Show alerts as desktop &notifications,"));
+    PlaceToMargin(chkNotify, lIndent, 420);
+    optNotifyAlso = new QRadioButton(QStringLiteral("as well as Orvane's popups"), this);
+    optNotifyAlso->setObjectName(QStringLiteral("optNotifyAlso"));
+    PlaceTwips(optNotifyAlso, lDeeper, 660, 3000, kLineHeight);
+    optNotifyInstead = new QRadioButton(QStringLiteral("instead of them"), this);
+    optNotifyInstead->setObjectName(QStringLiteral("optNotifyInstead"));
+    // A group of their own: the update styles beside them are another choice.
+    auto* pNotifyGroup = new QButtonGroup(this);
+    pNotifyGroup->addButton(optNotifyAlso);
+    pNotifyGroup->addButton(optNotifyInstead);
+    PlaceToMargin(optNotifyInstead, lDeeper + 3120, 660);
+    cmdTestNotify = makeTest("cmdTestNotify", kWayNotification, 930);
+    lblTestNotify = makeLabel("lblTestNotify", {}, false);
+    PlaceToMargin(lblTestNotify, lReportLeft, 990);
+
+    chkPush = makeCheck("chkPush", QStringLiteral("&Push each alert to this address:"));
+    PlaceToMargin(chkPush, lIndent, 1440);
+    txtPushAddress = new QLineEdit(this);
+    txtPushAddress->setObjectName(QStringLiteral("txtPushAddress"));
+    txtPushAddress->setPlaceholderText(QStringLiteral("https://ntfy.sh/your-topic"));
+    txtPushAddress->installEventFilter(this);
+    connect(txtPushAddress, &QLineEdit::textEdited, this,
+            [this](const QString& sText) { sPushAddress = sText; });
+    PlaceToMargin(txtPushAddress, lDeeper, 1710, kBoxHeight);
+    lblPushForm = makeLabel("lblPushForm", QStringLiteral("&Form:"), false);
+    PlaceTwips(lblPushForm, lDeeper, 2100, 720, kLineHeight);
+    cboPushForm = new QComboBox(this);
+    cboPushForm->setObjectName(QStringLiteral("cboPushForm"));
+    cboPushForm->addItems(
+        {QStringLiteral("ntfy"), QStringLiteral("Gotify"), QStringLiteral("Orvane's JSON")});
+    PlaceTwips(cboPushForm, lDeeper + 720, 2070, 2040, kBoxHeight);
+    lblPushForm->setBuddy(cboPushForm);
+    chkPushAway = makeCheck("chkPushAway", QStringLiteral("Only while I am Away"));
+    PlaceToMargin(chkPushAway, lDeeper + 2880, 2100);
+    cmdTestPush = makeTest("cmdTestPush", kWayPush, 2460);
+    lblTestPush = makeLabel("lblTestPush", {}, false);
+    PlaceToMargin(lblTestPush, lReportLeft, 2520);
+
+    chkCommand = makeCheck("chkCommand", QStringLiteral("Run a &command for each alert:"));
+    PlaceToMargin(chkCommand, lIndent, 2970);
+    lblCommandHint =
+        makeLabel("lblCommandHint", QStringLiteral("The program, then its arguments, one a line."), false);
+    PlaceToMargin(lblCommandHint, lDeeper, 3225);
+    txtCommand = new QPlainTextEdit(this);
+    txtCommand->setObjectName(QStringLiteral("txtCommand"));
+    txtCommand->setTabChangesFocus(true);
+    txtCommand->setLineWrapMode(QPlainTextEdit::NoWrap);
+    PlaceToMargin(txtCommand, lDeeper, 3510, 780);
+    chkCommandAway = makeCheck("chkCommandAway", QStringLiteral("Only while I am Away"));
+    PlaceToMargin(chkCommandAway, lDeeper, 4350);
+    cmdTestCommand = makeTest("cmdTestCommand", kWayCommand, 4650);
+    lblTestCommand = makeLabel("lblTestCommand", {}, false);
+    PlaceToMargin(lblTestCommand, lReportLeft, 4710);
+
+    lblQuiet = makeLabel("lblQuiet", QStringLiteral("Quiet hours"), true);
+    PlaceToMargin(lblQuiet, lLeft, 5220);
+    chkQuiet = makeCheck("chkQuiet", QStringLiteral("&Quiet from"));
+    PlaceTwips(chkQuiet, lIndent, 5550, 1560, kBoxHeight);
+    tmeQuietFrom = new QTimeEdit(this);
+    tmeQuietFrom->setObjectName(QStringLiteral("tmeQuietFrom"));
+    tmeQuietFrom->setDisplayFormat(QStringLiteral("HH:mm"));
+    PlaceTwips(tmeQuietFrom, lIndent + 1620, 5550, 1080, kBoxHeight);
+    lblQuietTo = makeLabel("lblQuietTo", QStringLiteral("to"), false);
+    PlaceTwips(lblQuietTo, lIndent + 2760, 5580, 360, kLineHeight);
+    tmeQuietTo = new QTimeEdit(this);
+    tmeQuietTo->setObjectName(QStringLiteral("tmeQuietTo"));
+    tmeQuietTo->setDisplayFormat(QStringLiteral("HH:mm"));
+    PlaceTwips(tmeQuietTo, lIndent + 3180, 5550, 1080, kBoxHeight);
+    const std::array<QString, 7> cDays = {QStringLiteral("Mo"), QStringLiteral("Tu"), QStringLiteral("We"),
+                                          QStringLiteral("Th"), QStringLiteral("Fr"), QStringLiteral("Sa"),
+                                          QStringLiteral("Su")};
+    for (std::size_t i = 0; i < cDays.size(); ++i) {
+        auto* pDay = new QCheckBox(cDays[i], this);
+        pDay->setObjectName(QStringLiteral("chkQuietDay%1").arg(i));
+        PlaceTwips(pDay, lDeeper + int(i) * 800, 5940, 760, kLineHeight);
+        chkQuietDays[i] = pDay;
+    }
+    lblQuietNote = makeLabel(
+        "lblQuietNote", QStringLiteral("No popups, notifications or pushes; one popup at the end."), false);
+    PlaceToMargin(lblQuietNote, lDeeper, 6270);
+}
+
+void frmOptions::ElsewhereToggled()
+{
+    // Not while the controls are being made.
+    if (!chkQuietDays.back())
+        return;
+    for (QWidget* pPart : std::initializer_list<QWidget*>{optNotifyAlso, optNotifyInstead})
+        pPart->setEnabled(chkNotify->isChecked());
+    for (QWidget* pPart :
+         std::initializer_list<QWidget*>{txtPushAddress, lblPushForm, cboPushForm, chkPushAway})
+        pPart->setEnabled(chkPush->isChecked());
+    for (QWidget* pPart : std::initializer_list<QWidget*>{lblCommandHint, txtCommand, chkCommandAway})
+        pPart->setEnabled(chkCommand->isChecked());
+    for (QWidget* pPart : std::initializer_list<QWidget*>{tmeQuietFrom, lblQuietTo, tmeQuietTo})
+        pPart->setEnabled(chkQuiet->isChecked());
+    for (QCheckBox* pDay : chkQuietDays) {
+        if (pDay)
+            pDay->setEnabled(chkQuiet->isChecked());
+    }
+}
+
+void frmOptions::ShownElsewhere(modConfiguration::Settings& oInto) const
+{
+    oInto.NotifyEnabled = chkNotify->isChecked();
+    oInto.NotifyInstead = optNotifyInstead->isChecked();
+    oInto.PushEnabled = chkPush->isChecked();
+    oInto.PushAddress = sPushAddress.trimmed().left(modConfiguration::SettingDeclaration::kMaxTextLength);
+    oInto.PushForm = modConfiguration::Setting::PushForm.Clamped(cboPushForm->currentIndex());
+    oInto.PushOnlyAway = chkPushAway->isChecked();
+    oInto.CommandEnabled = chkCommand->isChecked();
+    oInto.CommandLine = txtCommand->toPlainText().left(modConfiguration::SettingDeclaration::kMaxTextLength);
+    oInto.CommandOnlyAway = chkCommandAway->isChecked();
+    oInto.QuietEnabled = chkQuiet->isChecked();
+    oInto.QuietFrom = MinutesOf(tmeQuietFrom->time());
+    oInto.QuietTo = MinutesOf(tmeQuietTo->time());
+    int iDays = 0;
+    for (std::size_t i = 0; i < chkQuietDays.size(); ++i) {
+        if (chkQuietDays[i]->isChecked())
+            iDays |= 1 << i;
+    }
+    oInto.QuietDays = iDays;
+}
+
+QLabel* frmOptions::ReportLabel(int iWay) const
+{
+    switch (iWay) {
+    case kWayNotification:
+        return lblTestNotify;
+    case kWayPush:
+        return lblTestPush;
+    case kWayCommand:
+        return lblTestCommand;
+    default:
+        return nullptr;
+    }
+}
+
+void frmOptions::TestAlert(int iWay)
+{
+    QLabel* pReport = ReportLabel(iWay);
+    pReport->setText(QStringLiteral("Sending..."));
+    pReport->setToolTip({});
+    modConfiguration::Settings oShown = modConfiguration::Current();
+    ShownElsewhere(oShown);
+    emit testAlertRequested(iWay, oShown);
+}
+
+void frmOptions::TestAlertAnswered(int iWay, const QString& sReport)
+{
+    QLabel* pReport = ReportLabel(iWay);
+    if (!pReport)
+        return;
+    // The whole answer in the tool tip; the line shows what fits.
+    QString sLine = sReport.simplified();
+    pReport->setToolTip(sLine.toHtmlEscaped());
+    pReport->setText(pReport->fontMetrics().elidedText(sLine, Qt::ElideRight, pReport->width()));
 }
 
 void frmOptions::FillOptions()
@@ -302,6 +519,26 @@ void frmOptions::FillOptions()
 
     txtValueHistoryValues->setText(QString::number(settings.ValueHistoryValues));
     txtValueHistoryDays->setText(QString::number(settings.ValueHistoryDays));
+
+    chkNotify->setChecked(settings.NotifyEnabled);
+    optNotifyInstead->setChecked(settings.NotifyInstead);
+    optNotifyAlso->setChecked(!settings.NotifyInstead);
+    chkPush->setChecked(settings.PushEnabled);
+    sPushAddress = settings.PushAddress;
+    txtPushAddress->setText(txtPushAddress->hasFocus() || sPushAddress.isEmpty()
+                                ? sPushAddress
+                                : AlertForms::Masked(sPushAddress));
+    cboPushForm->setCurrentIndex(settings.PushForm);
+    chkPushAway->setChecked(settings.PushOnlyAway);
+    chkCommand->setChecked(settings.CommandEnabled);
+    txtCommand->setPlainText(settings.CommandLine);
+    chkCommandAway->setChecked(settings.CommandOnlyAway);
+    chkQuiet->setChecked(settings.QuietEnabled);
+    tmeQuietFrom->setTime(TimeOfMinutes(settings.QuietFrom));
+    tmeQuietTo->setTime(TimeOfMinutes(settings.QuietTo));
+    for (std::size_t i = 0; i < chkQuietDays.size(); ++i)
+        chkQuietDays[i]->setChecked((settings.QuietDays >> i) & 1);
+    ElsewhereToggled();
 }
 
 void frmOptions::ApplyOptions()
@@ -328,6 +565,7 @@ void frmOptions::ApplyOptions()
         InRange(txtValueHistoryValues->text(), modConfiguration::Setting::ValueHistoryValues);
     settings.ValueHistoryDays =
         InRange(txtValueHistoryDays->text(), modConfiguration::Setting::ValueHistoryDays);
+    ShownElsewhere(settings);
 
     modConfiguration::ApplyConfiguration();
     modConfiguration::SaveConfiguration();
@@ -394,6 +632,14 @@ void frmOptions::paintEvent(QPaintEvent* pEvent)
 
 bool frmOptions::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // The push address shows its secrets only while it is edited.
+    if (pWatched == txtPushAddress && !sPushAddress.isEmpty()) {
+        const QSignalBlocker oQuiet(txtPushAddress);
+        if (pEvent->type() == QEvent::FocusIn)
+            txtPushAddress->setText(sPushAddress);
+        else if (pEvent->type() == QEvent::FocusOut)
+            txtPushAddress->setText(AlertForms::Masked(sPushAddress));
+    }
     const auto it = cNumberBoxes.constFind(qobject_cast<QLineEdit*>(pWatched));
     if (pEvent->type() == QEvent::FocusOut && it != cNumberBoxes.cend()) {
         QLineEdit* pBox = it.key();

@@ -6,6 +6,11 @@
 // shows the settings in effect (and the history values that wait for the next start) and puts changes into
 // effect with "Apply" or "Ok". "Clear the browser data" asks the program to remove the cookies and storage
 // of pages run with their scripts, at once.
+//
+// Beside them, the alerts that also go elsewhere (the desktop's
+// notifications, a push to an address, a command), each with a button that
+// asks the program to send a test alert the way the dialog shows it now and
+// tells what came of it, and the quiet hours.
 
 #include "modConfiguration.h"
 
@@ -14,10 +19,13 @@
 #include <array>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTimeEdit;
 
 class frmOptions : public QDialog {
     Q_OBJECT
@@ -33,9 +41,20 @@ public:
     void ApplyOptions();
     // The program's answer to clearBrowserDataRequested.
     void BrowserDataCleared(bool bCleared);
+    // The program's answer to testAlertRequested: what came of it.
+    void TestAlertAnswered(int iWay, const QString& sReport);
+
+    // The ways an alert goes elsewhere, as testAlertRequested names them
+    // (AlertRouting::Way).
+    static constexpr int kWayNotification = 1;
+    static constexpr int kWayPush = 2;
+    static constexpr int kWayCommand = 3;
 
 signals:
     void clearBrowserDataRequested();
+    // A test alert that way, with the settings as the dialog shows them
+    // (applied or not).
+    void testAlertRequested(int iWay, const modConfiguration::Settings& oShown);
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
@@ -50,6 +69,12 @@ private:
     void Apply();
     void Ok();
     void ClearBrowserData();
+    void BuildElsewhere();
+    void ElsewhereToggled();
+    void TestAlert(int iWay);
+    // The alerts-elsewhere and quiet-hours settings as shown, over oInto.
+    void ShownElsewhere(modConfiguration::Settings& oInto) const;
+    QLabel* ReportLabel(int iWay) const;
 
     bool bPlaced = false;
 
@@ -84,6 +109,35 @@ private:
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdApply = nullptr;
     QHash<QLineEdit*, const modConfiguration::SettingDeclaration*> cNumberBoxes;
+
+    QLabel* lblElsewhere = nullptr;
+    QCheckBox* chkNotify = nullptr;
+    QRadioButton* optNotifyAlso = nullptr;
+    QRadioButton* optNotifyInstead = nullptr;
+    QPushButton* cmdTestNotify = nullptr;
+    QLabel* lblTestNotify = nullptr;
+    QCheckBox* chkPush = nullptr;
+    QLineEdit* txtPushAddress = nullptr;
+    // The address as typed; the box shows it masked while it is not edited.
+    QString sPushAddress;
+    QLabel* lblPushForm = nullptr;
+    QComboBox* cboPushForm = nullptr;
+    QCheckBox* chkPushAway = nullptr;
+    QPushButton* cmdTestPush = nullptr;
+    QLabel* lblTestPush = nullptr;
+    QCheckBox* chkCommand = nullptr;
+    QLabel* lblCommandHint = nullptr;
+    QPlainTextEdit* txtCommand = nullptr;
+    QCheckBox* chkCommandAway = nullptr;
+    QPushButton* cmdTestCommand = nullptr;
+    QLabel* lblTestCommand = nullptr;
+    QLabel* lblQuiet = nullptr;
+    QCheckBox* chkQuiet = nullptr;
+    QTimeEdit* tmeQuietFrom = nullptr;
+    QLabel* lblQuietTo = nullptr;
+    QTimeEdit* tmeQuietTo = nullptr;
+    std::array<QCheckBox*, 7> chkQuietDays{};
+    QLabel* lblQuietNote = nullptr;
 };
 
 // "Options..." of the main window: opens the dialog without blocking the

@@ -1,7 +1,9 @@
 #include "MainWindowCommands.h"
 
+#include "AlertRouting.h"
 #include "AlertWindowBase.h"
 #include "AlertWindowMaker.h"
+#include "PluginHealth.h"
 #include "PluginLibrary.h"
 #include "ProgramData.h"
 #include "ShellPictures.h"
@@ -47,6 +49,29 @@ void MainWindowCommands::OpenURL(qint16 iPluginID, const QString& sKey)
 bool MainWindowCommands::ToggleSticky(qint16 iPluginID)
 {
     return iPluginID != 0 && oLibrary.ToggleSticky(iPluginID);
+}
+
+bool MainWindowCommands::SendsElsewhere(qint16 iPluginID) const
+{
+    const clsPlugin* pPlugin = FindPlugin(iPluginID);
+    return !pPlugin ||
+           AlertRouting::SendsElsewhere(modConfiguration::Current(), PluginHealth::KeyOf(*pPlugin));
+}
+
+bool MainWindowCommands::ToggleElsewhere(qint16 iPluginID)
+{
+    const clsPlugin* pPlugin = FindPlugin(iPluginID);
+    if (!pPlugin)
+        return true;
+    modConfiguration::Settings& oSettings = modConfiguration::Current();
+    const QString sKey = PluginHealth::KeyOf(*pPlugin);
+    const bool bElsewhere = !AlertRouting::SendsElsewhere(oSettings, sKey);
+    AlertRouting::SetSendsElsewhere(oSettings, sKey, bElsewhere);
+    // Stored at once, as the user's choices on the menus are; the gate
+    // reads it from the settings with the next alert.
+    modConfiguration::WriteConfigText(modConfiguration::Setting::ElsewhereOffPlugins.Key(),
+                                      oSettings.ElsewhereOffPlugins);
+    return bElsewhere;
 }
 
 void MainWindowCommands::RenameCopy(qint16 iPluginID)

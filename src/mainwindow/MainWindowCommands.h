@@ -26,6 +26,11 @@ public:
     void OpenURL(qint16 iPluginID, const QString& sKey);
     // Returns the plugin's sticky flag afterwards.
     bool ToggleSticky(qint16 iPluginID);
+    // "Send this plugin's alerts elsewhere": on unless the user took it off
+    // (kept in the settings by the plugin's file name). Toggle returns the
+    // choice afterwards.
+    bool SendsElsewhere(qint16 iPluginID) const;
+    bool ToggleElsewhere(qint16 iPluginID);
     void RenameCopy(qint16 iPluginID);
     void Deactivate(qint16 iPluginID);
     void Duplicate(qint16 iPluginID);

@@ -120,6 +120,13 @@ void MainWindowMenus::BuildPluginMenus(QMainWindow& oWindow)
             mnuActiveSticky->setChecked(oCommands.ToggleSticky(iPluginID));
     });
     mnuActiveSticky->setCheckable(true);
+    mnuActiveElsewhere =
+        mnuActive->addAction(QStringLiteral("Send this plugin's alerts &elsewhere"), this, [this] {
+            if (const qint16 iPluginID = oTree.MenuPluginID())
+                mnuActiveElsewhere->setChecked(oCommands.ToggleElsewhere(iPluginID));
+        });
+    mnuActiveElsewhere->setObjectName(QStringLiteral("mnuActiveElsewhere"));
+    mnuActiveElsewhere->setCheckable(true);
     mnuActive->addSeparator();
     mnuActive->addAction(QStringLiteral("&Rename copy"), this,
                          [this] { oCommands.RenameCopy(oTree.MenuPluginID()); });
@@ -189,4 +196,5 @@ void MainWindowMenus::PrepareActiveMenu(int iUpdateStyle, bool bSticky, bool bHa
         break;
     }
     mnuActiveProperties->setEnabled(bHasQuestions);
+    mnuActiveElsewhere->setChecked(oCommands.SendsElsewhere(oTree.MenuPluginID()));
 }

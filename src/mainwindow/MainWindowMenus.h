@@ -60,5 +60,6 @@ private:
     QAction* mnuAway = nullptr;
     QList<QAction*> cStyleItems;
     QAction* mnuActiveSticky = nullptr;
+    QAction* mnuActiveElsewhere = nullptr;
     QAction* mnuActiveProperties = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "AlertWindow.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,8 @@ struct AlertNotice {
     QString sGoURL;
     QDateTime dLastUpdate;
     bool bSticky = false;
+    // The plugin's logo, when it has one.
+    QImage oLogo;
     // The program's own notices (a plugin's health) are no alerts of a plugin
     // and are not counted as such.
     bool bCounted = true;

@@ -67,7 +67,7 @@ void UpdateScheduler::Tick()
         }
     }
 
-    if (!bHere)
+    if (!bHere && !bChecksWhileAway)
         return;
     Update(false, 0);
 }

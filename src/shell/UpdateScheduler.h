@@ -67,6 +67,9 @@ public:
     // ends; true when it was put off. Outside a pass: false, nothing done.
     bool DeferDeactivation(qint16 iPluginID);
 
+    // Whether passes go on while the user is Away (an alert that goes to the
+    // phone only while Away needs them); off by default.
+    void SetChecksWhileAway(bool bOn) { bChecksWhileAway = bOn; }
     void SetMyStatus(bool bHere);
     bool GetMyStatus() const { return bHere; }
     void SetMyUpdateStyle(int iStyle);
@@ -122,6 +125,7 @@ private:
     modIdle& oIdle;
     HistoryRecorder* pHistory = nullptr;
     bool bHere = true;
+    bool bChecksWhileAway = false;
     int iUpdateStyle = 2;
     bool bUpdatePassRunning = false;
     QList<qint16> cDeferredDeactivations;

@@ -76,6 +76,7 @@ private slots:
     void gateDecidesForTheScreenAndEachChannel();
     void popupsWaitWhileAMenuIsOpen();
     void popupsRiseAboveTheTrayIcon();
+    void quietHoldsBackAndSummarisesAtTheEnd();
 
 private:
     std::unique_ptr<AlertWindow> Alert(const QString& sTitle, bool bSticky, qint16 iPluginID = 5);
@@ -294,6 +295,45 @@ void tst_AlertPresenter::popupsRiseAboveTheTrayIcon()
     QVERIFY(qAbs(BottomEdge(VisiblePopup(QStringLiteral("Shop"))) - oIcon.top()) <= 1);
     QTest::qWait(500);
     SaveScreenScreenshot(QStringLiteral("popups-above-tray-icon"));
+}
+
+// While it is quiet nothing reaches the screen or the channels the gate
+// holds; the history records as ever, and when the quiet ends one summary
+// names what came (so many, and counts the rest), once.
+void tst_AlertPresenter::quietHoldsBackAndSummarisesAtTheEnd()
+{
+    bool bQuiet = true;
+    pPresenter->AddChannel(oFirst);
+    pPresenter->SetGate([&bQuiet](const AlertNotice&, const AlertChannel*) { return !bQuiet; });
+    pPresenter->SetQuiet([&bQuiet] { return bQuiet; }, 50);
+    const int iAlerts = AlertPresenter::kMaxSummaryItems + 5;
+    for (int i = 0; i < iAlerts; ++i)
+        pPresenter->PresentAlert(Alert(QStringLiteral("A%1").arg(i), i % 2 == 0));
+    QVERIFY(VisibleAlertTitles().isEmpty());
+    QVERIFY(oFirst.cNotices.isEmpty());
+    QCOMPARE(pPresenter->HeldBack(), iAlerts);
+    QCOMPARE(pTray->HistoryAlert(0)->GetTitle(), QStringLiteral("A%1").arg(iAlerts - 1));
+    QTest::qWait(200);
+    QVERIFY(VisibleAlertTitles().isEmpty());
+
+    bQuiet = false;
+    const QString sSummary = QStringLiteral("%1 alerts while it was quiet").arg(iAlerts);
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleAlertTitles(), QStringList{sSummary}, 5000);
+    QCOMPARE(oFirst.cNotices.size(), 1);
+    const AlertNotice& oNotice = oFirst.cNotices.first();
+    QVERIFY(!oNotice.bCounted);
+    QCOMPARE(oNotice.cItems.size(), AlertPresenter::kMaxSummaryItems + 1);
+    QCOMPARE(oNotice.cItems.first().sDescription, QStringLiteral("A0"));
+    QCOMPARE(oNotice.cItems.first().sText, QStringLiteral("Price: 12"));
+    QCOMPARE(oNotice.cItems.last().sText, QStringLiteral("5 more, in the history"));
+    QCOMPARE(pTray->HistoryAlert(0)->GetTitle(), QStringLiteral("A%1").arg(iAlerts - 1));
+    QCOMPARE(pPresenter->HeldBack(), 0);
+    QTest::qWait(200);
+    QCOMPARE(oFirst.cNotices.size(), 1);
+
+    pPresenter->PresentAlert(Alert(QStringLiteral("After"), false));
+    QCOMPARE(oFirst.cNotices.size(), 2);
+    QVERIFY(VisibleAlertTitles().contains(QStringLiteral("After")));
 }
 
 QTEST_MAIN(tst_AlertPresenter)

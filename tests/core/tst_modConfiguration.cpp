@@ -48,6 +48,17 @@ const Values kCustom = {
     {QStringLiteral("RenderSettleMilliseconds"), 800},
     {QStringLiteral("RenderLimitSeconds"), 20},
     {QStringLiteral("RenderMemoryMegabytes"), 2048},
+    {QStringLiteral("NotifyEnabled"), 1},
+    {QStringLiteral("NotifyInstead"), 1},
+    {QStringLiteral("PushEnabled"), 1},
+    {QStringLiteral("PushForm"), 2},
+    {QStringLiteral("PushOnlyAway"), 1},
+    {QStringLiteral("CommandEnabled"), 1},
+    {QStringLiteral("CommandOnlyAway"), 1},
+    {QStringLiteral("QuietEnabled"), 1},
+    {QStringLiteral("QuietFrom"), 60},
+    {QStringLiteral("QuietTo"), 120},
+    {QStringLiteral("QuietDays"), 31},
 };
 
 const Values kDefaults = {
@@ -74,7 +85,22 @@ const Values kDefaults = {
     {QStringLiteral("RenderSettleMilliseconds"), 500},
     {QStringLiteral("RenderLimitSeconds"), 10},
     {QStringLiteral("RenderMemoryMegabytes"), 1024},
+    {QStringLiteral("NotifyEnabled"), 0},
+    {QStringLiteral("NotifyInstead"), 0},
+    {QStringLiteral("PushEnabled"), 0},
+    {QStringLiteral("PushForm"), 0},
+    {QStringLiteral("PushOnlyAway"), 0},
+    {QStringLiteral("CommandEnabled"), 0},
+    {QStringLiteral("CommandOnlyAway"), 0},
+    {QStringLiteral("QuietEnabled"), 0},
+    {QStringLiteral("QuietFrom"), 1320},
+    {QStringLiteral("QuietTo"), 420},
+    {QStringLiteral("QuietDays"), 127},
 };
+
+// The text settings; numbers as seeded above leave them empty.
+const QStringList kTextNames = {QStringLiteral("PushAddress"), QStringLiteral("CommandLine"),
+                                QStringLiteral("ElsewhereOffPlugins")};
 
 // What the parts of the running program take from the settings each time
 // they take effect, as the program's tray, scheduler and idle monitor do.
@@ -112,12 +138,20 @@ void Seed(const QMap<QString, QVariant>& values)
     g_seedStatus = settings.status();
 }
 
-void Seed(const Values& values)
+// The numbers, with the text settings stored empty.
+QMap<QString, QVariant> Variants(const Values& values)
 {
     QMap<QString, QVariant> variants;
+    for (const QString& sName : kTextNames)
+        variants.insert(sName, QString());
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         variants.insert(it.key(), *it);
-    Seed(variants);
+    return variants;
+}
+
+void Seed(const Values& values)
+{
+    Seed(Variants(values));
 }
 
 // What the file on disk holds, read as text so that nothing of the program's
@@ -138,9 +172,12 @@ QMap<QString, QString> StoredText()
     return values;
 }
 
+// A whole store: the numbers, and the text settings empty.
 QMap<QString, QString> AsText(const Values& values)
 {
     QMap<QString, QString> text;
+    for (const QString& sName : kTextNames)
+        text.insert(sName, QString());
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         text.insert(it.key(), QString::number(*it));
     return text;
@@ -173,6 +210,7 @@ private slots:
     void valueHistorySettings();
     void renderSettings_data();
     void renderSettings();
+    void textSettings();
     void statusSave_data();
     void statusSave();
     void statusAndBranchesSurviveALoadAndASave();
@@ -253,6 +291,17 @@ Values tst_modConfiguration::Effective() const
         {QStringLiteral("RenderSettleMilliseconds"), s.RenderSettleMilliseconds},
         {QStringLiteral("RenderLimitSeconds"), s.RenderLimitSeconds},
         {QStringLiteral("RenderMemoryMegabytes"), s.RenderMemoryMegabytes},
+        {QStringLiteral("NotifyEnabled"), s.NotifyEnabled},
+        {QStringLiteral("NotifyInstead"), s.NotifyInstead},
+        {QStringLiteral("PushEnabled"), s.PushEnabled},
+        {QStringLiteral("PushForm"), s.PushForm},
+        {QStringLiteral("PushOnlyAway"), s.PushOnlyAway},
+        {QStringLiteral("CommandEnabled"), s.CommandEnabled},
+        {QStringLiteral("CommandOnlyAway"), s.CommandOnlyAway},
+        {QStringLiteral("QuietEnabled"), s.QuietEnabled},
+        {QStringLiteral("QuietFrom"), s.QuietFrom},
+        {QStringLiteral("QuietTo"), s.QuietTo},
+        {QStringLiteral("QuietDays"), s.QuietDays},
     };
 }
 
@@ -271,7 +320,7 @@ void tst_modConfiguration::firstStartPutsDefaultsInPlace()
     QCOMPARE(Current().PendingHistoryStyle, kHistoryShowAgain);
     QCOMPARE(m_applied->applied, QStringList({QStringLiteral("history 1"), QStringLiteral("style 2"),
                                               QStringLiteral("idle 1800")}));
-    // Exactly the fifteen values, as plain numbers; the alert count only
+    // Exactly the declared values, as plain numbers and empty texts; the alert count only
     // appears once an alert is counted.
     QCOMPARE(StoredText(), AsText(kDefaults));
     QVERIFY(m_messages.isEmpty());
@@ -316,9 +365,7 @@ void tst_modConfiguration::load()
     QFETCH(bool, fallsBack);
     QFETCH(qint32, expected);
 
-    QMap<QString, QVariant> seed;
-    for (auto it = kCustom.cbegin(); it != kCustom.cend(); ++it)
-        seed.insert(it.key(), *it);
+    QMap<QString, QVariant> seed = Variants(kCustom);
     if (!name.isEmpty())
         seed[name] = stored;
     Seed(seed);
@@ -372,9 +419,7 @@ void tst_modConfiguration::requestLimits()
     QFETCH(qint32, expectedInAll);
     QFETCH(bool, stored);
 
-    QMap<QString, QVariant> seed;
-    for (auto it = kCustom.cbegin(); it != kCustom.cend(); ++it)
-        seed.insert(it.key(), *it);
+    QMap<QString, QVariant> seed = Variants(kCustom);
     seed[QStringLiteral("MaxRequestsPerSite")] = perSite;
     seed[QStringLiteral("MaxRequests")] = inAll;
     Seed(seed);
@@ -429,9 +474,7 @@ void tst_modConfiguration::healthSettings()
     QFETCH(qint32, expectedMinutes);
     QFETCH(bool, stored);
 
-    QMap<QString, QVariant> seed;
-    for (auto it = kCustom.cbegin(); it != kCustom.cend(); ++it)
-        seed.insert(it.key(), *it);
+    QMap<QString, QVariant> seed = Variants(kCustom);
     seed[QStringLiteral("HealthBadChecks")] = checks;
     seed[QStringLiteral("HealthMinutes")] = minutes;
     Seed(seed);
@@ -472,9 +515,7 @@ void tst_modConfiguration::valueHistorySettings()
     QFETCH(qint32, expectedDays);
     QFETCH(bool, stored);
 
-    QMap<QString, QVariant> seed;
-    for (auto it = kCustom.cbegin(); it != kCustom.cend(); ++it)
-        seed.insert(it.key(), *it);
+    QMap<QString, QVariant> seed = Variants(kCustom);
     seed[QStringLiteral("ValueHistoryValues")] = values;
     seed[QStringLiteral("ValueHistoryDays")] = days;
     Seed(seed);
@@ -509,9 +550,7 @@ void tst_modConfiguration::renderSettings()
     QFETCH(QList<qint32>, expected);
     QFETCH(bool, stored);
 
-    QMap<QString, QVariant> seed;
-    for (auto it = kCustom.cbegin(); it != kCustom.cend(); ++it)
-        seed.insert(it.key(), *it);
+    QMap<QString, QVariant> seed = Variants(kCustom);
     seed[QStringLiteral("RenderLimitSeconds")] = limit;
     seed[QStringLiteral("RenderMemoryMegabytes")] = memory;
     Seed(seed);
@@ -526,6 +565,41 @@ void tst_modConfiguration::renderSettings()
     QCOMPARE(ReadConfigValue(QStringLiteral("RenderLimitSeconds")), stored ? limit.toInt() : 10);
     QCOMPARE(ReadConfigValue(QStringLiteral("HealthMinutes")), 120);
     QVERIFY(m_messages.isEmpty());
+}
+
+// Text settings come back as they were written, whatever they hold, within
+// their cap; the alerts-elsewhere group falls back as a whole when one of
+// them is missing, and keeps every other setting.
+void tst_modConfiguration::textSettings()
+{
+    Seed(kCustom);
+    LoadConfiguration();
+    const QString sHostile =
+        QStringLiteral("a=b; #c [d]\\e \"f\"\r\n") + QChar(u'\0') + QString::fromUcs4(U"\U0001F680 ");
+    Current().PushAddress = u"https://u:p@h/x?token=" + sHostile;
+    Current().CommandLine = QStringLiteral("/bin/prog\n") + sHostile + u'\n';
+    Current().ElsewhereOffPlugins = QString(5000, u'x');
+    SaveConfiguration();
+    QVERIFY(m_messages.isEmpty());
+
+    Current() = Settings();
+    LoadConfiguration();
+    QCOMPARE(Current().PushAddress, u"https://u:p@h/x?token=" + sHostile);
+    QCOMPARE(Current().CommandLine, QStringLiteral("/bin/prog\n") + sHostile + u'\n');
+    QCOMPARE(Current().ElsewhereOffPlugins, QString(SettingDeclaration::kMaxTextLength, u'x'));
+    QCOMPARE(Effective(), kCustom);
+
+    QSettings oStore(ConfPath(), QSettings::IniFormat);
+    oStore.remove(QStringLiteral("CommandLine"));
+    oStore.sync();
+    LoadConfiguration();
+    Values expected = kCustom;
+    for (const char* pName : {"NotifyEnabled", "NotifyInstead", "PushEnabled", "PushForm", "PushOnlyAway",
+                              "CommandEnabled", "CommandOnlyAway"})
+        expected[QString::fromLatin1(pName)] = kDefaults.value(QString::fromLatin1(pName));
+    QCOMPARE(Effective(), expected);
+    QVERIFY(Current().PushAddress.isEmpty());
+    QCOMPARE(StoredText(), AsText(expected));
 }
 
 void tst_modConfiguration::statusSave_data()
@@ -559,7 +633,7 @@ void tst_modConfiguration::statusSave()
 
     const QMap<QString, QString> stored = StoredText();
     QCOMPARE(stored.value(QStringLiteral("Status")), storedAfter);
-    QCOMPARE(stored.size(), kCustom.size());
+    QCOMPARE(stored.size(), kCustom.size() + kTextNames.size());
 }
 
 void tst_modConfiguration::statusAndBranchesSurviveALoadAndASave()
@@ -672,7 +746,7 @@ void tst_modConfiguration::failedWritesShowMessage()
     for (const char* pName : {"WindowX", "WindowY", "WindowW", "WindowH"})
         expected[QString::fromLatin1(pName)] = -1;
     QCOMPARE(Effective(), expected);
-    QCOMPARE(m_messages, QStringList(23, sFailed));
+    QCOMPARE(m_messages, QStringList(qsizetype(Setting::All.size()), sFailed));
 
     // Once the store works again, nothing of the failed writes turns up.
     QDir(ConfPath()).removeRecursively();

@@ -7,19 +7,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimeEdit>
 #include <optional>
 
 using namespace modConfiguration;
@@ -132,6 +135,7 @@ private slots:
     void autostartEntryWrittenAndRemoved();
     void failedSaveIsReportedAndStillInEffect();
     void clearBrowserDataAsksTheProgramAtOnce();
+    void alertsElsewhereAndQuietHours();
     void captionsFitAndWindowIsCentred();
     void screenshot();
 
@@ -614,10 +618,10 @@ void tst_frmOptions::failedSaveIsReportedAndStillInEffect()
     Click(Check(pDialog, "chkStartWhenWindowsStarts"));
     Click(Button(pDialog, "cmdApply"));
 
-    // Once for each of the twenty-three values, saying why, and once for the autostart entry.
+    // Once for each declared value, saying why, and once for the autostart entry.
     const QString sBlocked =
         kSaveFailed + u'\n' + ConfPath() + QStringLiteral("\nIt is a folder, not a file.");
-    QCOMPARE(m_messages, QStringList(23, sBlocked) << kSaveFailed);
+    QCOMPARE(m_messages, QStringList(qsizetype(Setting::All.size()), sBlocked) << kSaveFailed);
     QCOMPARE(Current().OrvaneStyle, int(kStyleSticky));
     QVERIFY(m_applied->applied.contains(QStringLiteral("style 1")));
     QVERIFY(!Button(pDialog, "cmdApply")->isEnabled());
@@ -638,10 +642,71 @@ void tst_frmOptions::clearBrowserDataAsksTheProgramAtOnce()
              QStringLiteral("The browser data was cleared."));
 }
 
+// All off at first; what is set is applied and stored, the push address
+// shows its secrets only while it is edited, and a test alert goes out with
+// what the dialog shows, applied or not, and shows what came of it.
+void tst_frmOptions::alertsElsewhereAndQuietHours()
+{
+    QPointer<frmOptions> pDialog = Open();
+    for (const char* pName : {"chkNotify", "chkPush", "chkCommand", "chkQuiet"})
+        QVERIFY2(!Check(pDialog, pName)->isChecked(), pName);
+    QVERIFY(!Box(pDialog, "txtPushAddress")->isEnabled());
+
+    Click(Check(pDialog, "chkNotify"));
+    Click(Child<QRadioButton>(pDialog, "optNotifyInstead"));
+    // The update style is a choice of its own.
+    QCOMPARE(SelectedStyle(pDialog), kStyleMixed);
+    Click(Check(pDialog, "chkPush"));
+    QLineEdit* txtPushAddress = Box(pDialog, "txtPushAddress");
+    QVERIFY(txtPushAddress->isEnabled());
+    txtPushAddress->setFocus();
+    const QString sAddress = QStringLiteral("https://me:hunter2@push.example/topic?token=abc");
+    QTest::keyClicks(txtPushAddress, sAddress);
+    Child<QComboBox>(pDialog, "cboPushForm")->setCurrentIndex(kPushGotify);
+    Click(Check(pDialog, "chkPushAway"));
+    Click(Check(pDialog, "chkCommand"));
+    Child<QPlainTextEdit>(pDialog, "txtCommand")->setPlainText(QStringLiteral("/bin/true\n--flag"));
+    Click(Check(pDialog, "chkQuiet"));
+    Child<QTimeEdit>(pDialog, "tmeQuietFrom")->setTime(QTime(21, 30));
+    Click(Check(pDialog, "chkQuietDay6"));
+    Box(pDialog, "txtHistorySize")->setFocus();
+    QCOMPARE(txtPushAddress->text(), QStringLiteral("https://me:****@push.example/topic?token=****"));
+
+    QSignalSpy oTests(pDialog.data(), &frmOptions::testAlertRequested);
+    Click(Button(pDialog, "cmdTestPush"));
+    QCOMPARE(oTests.size(), 1);
+    QCOMPARE(oTests.first().at(0).toInt(), frmOptions::kWayPush);
+    const Settings oShown = oTests.first().at(1).value<Settings>();
+    QCOMPARE(oShown.PushAddress, sAddress);
+    QVERIFY(!Current().PushEnabled);
+    pDialog->TestAlertAnswered(frmOptions::kWayPush, QStringLiteral("Sent: the service answered 200."));
+    QCOMPARE(Child<QLabel>(pDialog, "lblTestPush")->text(),
+             QStringLiteral("Sent: the service answered 200."));
+
+    Click(Button(pDialog, "cmdApply"));
+    const Settings& oNow = Current();
+    QVERIFY(oNow.NotifyEnabled && oNow.NotifyInstead && oNow.PushEnabled && oNow.PushOnlyAway);
+    QCOMPARE(oNow.PushAddress, sAddress);
+    QCOMPARE(oNow.PushForm, kPushGotify);
+    QVERIFY(oNow.CommandEnabled && !oNow.CommandOnlyAway);
+    QCOMPARE(oNow.CommandLine, QStringLiteral("/bin/true\n--flag"));
+    QVERIFY(oNow.QuietEnabled);
+    QCOMPARE(oNow.QuietFrom, 21 * 60 + 30);
+    QCOMPARE(oNow.QuietTo, 7 * 60);
+    QCOMPARE(oNow.QuietDays, 127 & ~64);
+
+    pDialog = Reopen(pDialog);
+    QVERIFY(Child<QRadioButton>(pDialog, "optNotifyInstead")->isChecked());
+    QCOMPARE(Box(pDialog, "txtPushAddress")->text(),
+             QStringLiteral("https://me:****@push.example/topic?token=****"));
+    QVERIFY(!Check(pDialog, "chkQuietDay6")->isChecked());
+    QVERIFY(Check(pDialog, "chkQuietDay5")->isChecked());
+}
+
 void tst_frmOptions::captionsFitAndWindowIsCentred()
 {
     const QPointer<frmOptions> pDialog = Open();
-    QCOMPARE(pDialog->size(), QSize(TwipsToPixelsX(6420), TwipsToPixelsY(8100)));
+    QCOMPARE(pDialog->size(), QSize(TwipsToPixelsX(2 * 6420), TwipsToPixelsY(8100)));
     QCOMPARE(pDialog->minimumSize(), pDialog->maximumSize());
 
     // No caption is cut off by the width its control was given.
