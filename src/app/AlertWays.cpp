@@ -7,9 +7,10 @@
 #include "clsPlugin.h"
 #include "modHttp.h"
 
-AlertWays::AlertWays(AlertPresenter& oAlerts, PluginLibrary& oLibrary, UpdateScheduler& oScheduler,
-                     const QDBusConnection& oBus)
-    : oAlerts(oAlerts), oLibrary(oLibrary), oScheduler(oScheduler), oNotifications(oBus)
+AlertWays::AlertWays(QNetworkAccessManager& oTransfer, AlertPresenter& oAlerts, PluginLibrary& oLibrary,
+                     UpdateScheduler& oScheduler, const QDBusConnection& oBus)
+    : oAlerts(oAlerts), oLibrary(oLibrary), oScheduler(oScheduler), oNotifications(oBus), oPush(oTransfer),
+      oTestPush(oTransfer)
 {
     const auto namer = [this](qint16 iPluginID) { return PluginName(iPluginID); };
     for (PushChannel* pPush : {&oPush, &oTestPush})

@@ -22,8 +22,8 @@ class AlertWays : public QObject {
     Q_OBJECT
 
 public:
-    AlertWays(AlertPresenter& oAlerts, PluginLibrary& oLibrary, UpdateScheduler& oScheduler,
-              const QDBusConnection& oBus = QDBusConnection::sessionBus());
+    AlertWays(QNetworkAccessManager& oTransfer, AlertPresenter& oAlerts, PluginLibrary& oLibrary,
+              UpdateScheduler& oScheduler, const QDBusConnection& oBus = QDBusConnection::sessionBus());
     ~AlertWays() override;
 
     // The settings took effect.

@@ -18,7 +18,7 @@ ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
     oHealth = std::make_unique<HealthMonitor>(*oLibrary, oTree, oAlerts);
     oScheduler = std::make_unique<UpdateScheduler>(*oLibrary, oTree, *this, oAlerts, *oHealth, oIdle);
     oContext.pObserver = oScheduler.get();
-    oWays = std::make_unique<AlertWays>(oAlerts, *oLibrary, *oScheduler);
+    oWays = std::make_unique<AlertWays>(oTransfer, oAlerts, *oLibrary, *oScheduler);
     oCommands = std::make_unique<MainWindowCommands>(*oLibrary, *oScheduler, oAlertWindows, *oMain);
     oMain->Attach(*oCommands);
 

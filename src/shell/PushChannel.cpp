@@ -15,15 +15,13 @@ struct PushChannel::Job {
     bool bTimedOut = false;
 };
 
-PushChannel::PushChannel(QObject* pParent) : PushChannel(Timing(), pParent)
+PushChannel::PushChannel(QNetworkAccessManager& oNetwork, QObject* pParent)
+    : PushChannel(oNetwork, Timing(), pParent)
 {}
 
-PushChannel::PushChannel(Timing oTiming, QObject* pParent) : QObject(pParent), oTiming(oTiming)
-{
-    // A redirect is reported, not followed: a POST would become a GET, and
-    // https could become http.
-    oNetwork.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+PushChannel::PushChannel(QNetworkAccessManager& oNetwork, Timing oTiming, QObject* pParent)
+    : QObject(pParent), oTiming(oTiming), oNetwork(oNetwork)
+{}
 
 PushChannel::~PushChannel() = default;
 
@@ -67,6 +65,9 @@ void PushChannel::Try(const std::shared_ptr<Job>& oJob)
     for (const auto& [name, value] : oJob->oRequest.cHeaders)
         oRequest.setRawHeader(name, value);
     oRequest.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Orvane"));
+    // A redirect is reported, not followed: a POST would become a GET, and
+    // https could become http.
+    oRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* pReply = oNetwork.post(oRequest, oJob->oRequest.body);
     oJob->oResult.answer.clear();
 

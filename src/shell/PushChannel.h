@@ -35,8 +35,9 @@ public:
         QString sReport;
     };
 
-    explicit PushChannel(QObject* pParent = nullptr);
-    explicit PushChannel(Timing oTiming, QObject* pParent = nullptr);
+    // The requests go through the program's transfer object.
+    explicit PushChannel(QNetworkAccessManager& oNetwork, QObject* pParent = nullptr);
+    PushChannel(QNetworkAccessManager& oNetwork, Timing oTiming, QObject* pParent = nullptr);
     ~PushChannel() override;
 
     // Where and in which form (modConfiguration's kPush…); an address
@@ -68,7 +69,7 @@ private:
     void Done(const std::shared_ptr<Job>& oJob);
 
     Timing oTiming;
-    QNetworkAccessManager oNetwork;
+    QNetworkAccessManager& oNetwork;
     QUrl oAddress;
     int iForm = 0;
     std::function<QString(qint16)> fnPluginName;

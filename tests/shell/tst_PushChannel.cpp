@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +46,8 @@ Q_DECLARE_METATYPE(PushChannel::Result)
 class tst_PushChannel : public QObject {
     Q_OBJECT
 
+    QNetworkAccessManager oNetwork;
+
 private slots:
     void initTestCase() { qRegisterMetaType<PushChannel::Result>(); }
 
@@ -63,7 +66,7 @@ private slots:
         TestHttpServer oServer;
         QVERIFY(oServer.Listen());
         oServer.SetPage("/push", "ok", "text/plain");
-        PushChannel oChannel;
+        PushChannel oChannel(oNetwork);
         oChannel.SetTarget(oServer.Url(QStringLiteral("/push?token=s3cret")), form);
         oChannel.SetPluginNamer(
             [](qint16 iID) -> QString { return u"plugin " + QString::number(iID) + kHostile; });
@@ -143,7 +146,7 @@ private slots:
             oResponse.body = "answer " + QByteArray::number(oResponse.status);
             return oResponse;
         });
-        PushChannel oChannel(PushChannel::Timing{10000, 200, 400});
+        PushChannel oChannel(oNetwork, PushChannel::Timing{10000, 200, 400});
         oChannel.SetTarget(oServer.Url(QStringLiteral("/push")), modConfiguration::kPushJson);
         QSignalSpy oDone(&oChannel, &PushChannel::finished);
         QElapsedTimer oClock;
@@ -175,7 +178,7 @@ private slots:
             oResponse.bNoResponse = true;
             return oResponse;
         });
-        PushChannel oChannel(PushChannel::Timing{1000, 100, 100});
+        PushChannel oChannel(oNetwork, PushChannel::Timing{1000, 100, 100});
         oChannel.SetTarget(oServer.Url(QStringLiteral("/push")), modConfiguration::kPushNtfy);
         QSignalSpy oDone(&oChannel, &PushChannel::finished);
         int iTicks = 0;
@@ -204,7 +207,7 @@ private slots:
     {
         QStringList cLog;
         SetDebugLogSink([&cLog](const QString& sLine) { cLog.append(sLine); });
-        PushChannel oChannel(PushChannel::Timing{1000, 50, 50});
+        PushChannel oChannel(oNetwork, PushChannel::Timing{1000, 50, 50});
         QSignalSpy oDone(&oChannel, &PushChannel::finished);
         for (const QString& sAddress :
              {QStringLiteral("ftp://u:pw1@127.0.0.1/x"), QStringLiteral("file:///etc/passwd"),
