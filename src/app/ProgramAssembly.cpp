@@ -13,6 +13,7 @@
 ProgramAssembly::ProgramAssembly(std::unique_ptr<IdleSource> oIdleSource)
     : oIdle(std::move(oIdleSource)), oMain(std::make_unique<frmMain>())
 {
+    oContext.pFileWriter = &oFileWriter;
     PluginTreeWidget& oTree = *oMain->Tree();
     oLibrary = std::make_unique<PluginLibrary>(oContext, oTree, *this);
     oHealth = std::make_unique<HealthMonitor>(*oLibrary, oTree, oAlerts);
@@ -57,6 +58,8 @@ ProgramAssembly::~ProgramAssembly()
     oHealth.reset();
     oLibrary.reset();
     oMain.reset();
+    // What the last cycles remembered is on disk before the program ends.
+    oFileWriter.Finish();
 }
 
 void ProgramAssembly::AttachTray(frmTray& oTray)

@@ -91,6 +91,9 @@ private:
     AlertWindowMaker oAlertWindows{oTransfer, oPopups};
     AlertPresenter oAlerts{oAlertWindows};
     QuestionsFormMaker oQuestionsForms{oTransfer};
+    // The plugin files' saves, in order, off the interface thread; the
+    // parts end before it, and it writes what they queued before it ends.
+    SerialWorker oFileWriter{QStringLiteral("orvane-files")};
     EngineContext oContext{oTransfer, oAlertWindows, oQuestionsForms, nullptr};
     modIdle oIdle;
     QTimer tmrUpdate;

@@ -1,8 +1,10 @@
 #include "DebugLog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -41,10 +43,23 @@ void DebugLog(const QString& sText)
         Q_UNUSED(sText);
         return;
     }
-    const DebugLogSink& sink = Sink();
-    if (!sink)
+    QString sLine =
+        QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + u": " + sText;
+    // The sink is a window's: a line written on a worker thread (a plugin
+    // file saved there) reaches it through the interface thread's events.
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (pApp && QThread::currentThread() != pApp->thread()) {
+        QMetaObject::invokeMethod(
+            pApp,
+            [sLine = std::move(sLine)] {
+                if (const DebugLogSink& sink = Sink())
+                    sink(sLine);
+            },
+            Qt::QueuedConnection);
         return;
-    sink(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + u": " + sText);
+    }
+    if (const DebugLogSink& sink = Sink())
+        sink(sLine);
 }
 
 void SetDebugLogSink(DebugLogSink sink)

@@ -4,6 +4,8 @@
 // provides the real windows; orvane-check and the tests provide window-free
 // stand-ins.
 
+#include "SerialWorker.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -37,4 +39,17 @@ struct EngineContext {
     // Renders the pages of plugins that run their page's scripts; without
     // one, such pages fail.
     PageRenderer* pRenderer = nullptr;
+    // Writes the values the cycles remember into the plugin files, in the
+    // order they were stored, off the interface thread. Without one each
+    // cycle writes its file itself before it ends.
+    SerialWorker* pFileWriter = nullptr;
 };
+
+// Whatever reads, writes, moves or removes a plugin file on the interface
+// thread waits first for the saves queued before it: they are never
+// overtaken, and never written over what it wrote.
+inline void WaitForPluginFileSaves(const EngineContext& oContext)
+{
+    if (oContext.pFileWriter)
+        oContext.pFileWriter->WaitForIdle();
+}

@@ -128,8 +128,12 @@ void BodyBudget::Charge(qint64 lBytes)
 
 void BodyBudget::Refund(qint64 lBytes)
 {
+    // Only a budget that was spent has transfers waiting for room: telling
+    // every transfer of every refund would cost a pass the square of its
+    // plugins in events.
+    const bool bWasSpent = IsSpent();
     lHeld -= lBytes;
-    if (lBytes > 0 && !IsSpent())
+    if (bWasSpent && !IsSpent())
         emit freed();
 }
 

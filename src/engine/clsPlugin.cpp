@@ -63,6 +63,8 @@ clsPlugin::~clsPlugin()
 
 bool clsPlugin::LoadPluginFromFile(const QString& sFilename, bool bStorePlainFile)
 {
+    // A save of this file still queued would change it under us.
+    WaitForPluginFileSaves(oContext);
     sPluginFilename = sFilename;
     sLoadError.clear();
     sStoreError.clear();
@@ -143,6 +145,7 @@ bool clsPlugin::IsReady(bool bForcedUpdate) const
 void clsPlugin::RenameCopy(const QString& sNewCopyName)
 {
     SetOrAppendChild(PluginNode(oDocument), "copyName", sNewCopyName);
+    WaitForPluginFileSaves(oContext);
     // Only the copy name reaches the file; other changes in memory stay there.
     XmlDocument oFile;
     if (LoadXMLFromFile(oFile, sPluginFilename) && PluginNode(oFile)) {
@@ -163,6 +166,7 @@ void clsPlugin::SetSticky(bool bNewSticky)
 
 void clsPlugin::SavePlugin()
 {
+    WaitForPluginFileSaves(oContext);
     SaveXML(oDocument, sPluginFilename);
 }
 
@@ -498,6 +502,7 @@ void clsPlugin::SaveInput()
     XmlDocument oCopy;
     oCopy.reset(oDocument);
     ApplyAnswers(oCopy);
+    WaitForPluginFileSaves(oContext);
     SaveXML(oCopy, sPluginFilename);
 }
 
@@ -506,6 +511,7 @@ void clsPlugin::SaveDoNotAskAgain(bool bDoNotAskAgain)
     if (!oInputForm || !bInputFormActive)
         return;
     const QString sText = bDoNotAskAgain ? QStringLiteral("True") : QStringLiteral("False");
+    WaitForPluginFileSaves(oContext);
     XmlDocument oFile;
     if (LoadXMLFromFile(oFile, sPluginFilename) && PluginNode(oFile)) {
         SetOrAppendChild(PluginNode(oFile), "doNotAskAgain", sText);

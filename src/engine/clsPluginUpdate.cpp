@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -48,12 +49,162 @@ struct DeferredItem {
     int iPosition = 0;
 };
 
+// The cycle's alert window, made when the cycle first has something for it:
+// most cycles find nothing new, and a window takes a while to make.
+class WindowOnDemand {
+public:
+    WindowOnDemand(AlertWindowFactory& oFactory, bool bSticky, qint16 iPluginID)
+        : oFactory(oFactory), bSticky(bSticky), iPluginID(iPluginID)
+    {}
+    AlertWindow* operator->() { return &Get(); }
+    int numberOfItems() const { return oWindow ? oWindow->numberOfItems() : 0; }
+    // The window, made now if need be.
+    std::unique_ptr<AlertWindow> Take()
+    {
+        Get();
+        return std::move(oWindow);
+    }
+    void Close()
+    {
+        if (oWindow)
+            oWindow->Close();
+    }
+
+private:
+    AlertWindow& Get()
+    {
+        if (!oWindow) {
+            oWindow = oFactory.CreateAlertWindow(bSticky);
+            oWindow->iPluginID = iPluginID;
+        }
+        return *oWindow;
+    }
+
+    AlertWindowFactory& oFactory;
+    bool bSticky;
+    qint16 iPluginID;
+    std::unique_ptr<AlertWindow> oWindow;
+};
+
+// What the file gets at the end of a cycle: only these changes, made to a
+// copy of the file as it is on disk, so that nothing else the plugin holds in
+// memory (answers not saved, a new sticky flag) leaks into it.
+struct FileEdits {
+    std::optional<QString> sLogoChecksum;
+    std::optional<QString> sInterval;
+    // The items whose remembered value changed, by position.
+    std::vector<int> cItems;
+    // Where each item's number stands against its limits, by position.
+    std::map<int, QString> cLimitStates;
+    bool IsEmpty() const { return !sLogoChecksum && !sInterval && cItems.empty() && cLimitStates.empty(); }
+};
+
+// The remembered value of the k-th item of FileEdits::cItems.
+using RememberedValue = std::function<pugi::xml_node(size_t k)>;
+
+// Makes the edits in the copy of the file; why not, or "".
+QString ApplyEdits(XmlDocument& oFile, const FileEdits& oEdits, const RememberedValue& fnValue)
+{
+    if (!PluginNode(oFile))
+        return QStringLiteral("The file no longer holds a plugin.");
+    if (oEdits.sLogoChecksum) {
+        pugi::xml_node oFileLogo = SelectFirstNode(oFile, PluginPaths::kLogo);
+        if (!oFileLogo)
+            return QStringLiteral("The plugin file has no logo element.");
+        SetOrAppendChild(oFileLogo, "previousValue", *oEdits.sLogoChecksum);
+    }
+    if (oEdits.sInterval &&
+        !SetNodeValue(pugi::xpath_node(SelectFirstNode(oFile, PluginPaths::kInterval)), *oEdits.sInterval))
+        return QStringLiteral("The plugin file has no interval.");
+    const pugi::xpath_node_set cFileItems = DataElements(oFile);
+    const auto fileItem = [&cFileItems](int iPosition) { return DataElementAt(cFileItems, iPosition); };
+    const auto noItem = [](int iPosition) {
+        return QStringLiteral("The plugin file has no item %1.").arg(iPosition + 1);
+    };
+    for (size_t k = 0; k < oEdits.cItems.size(); ++k) {
+        const int iPosition = oEdits.cItems[k];
+        if (!fileItem(iPosition))
+            return noItem(iPosition);
+        CopyContent(fnValue(k), EnsureChild(fileItem(iPosition), "previousValue"));
+    }
+    for (const auto& [iPosition, sState] : oEdits.cLimitStates) {
+        if (!fileItem(iPosition))
+            return noItem(iPosition);
+        SetOrAppendChild(fileItem(iPosition), "limitState", sState);
+    }
+    return {};
+}
+
+QString FailedStoreText(const QString& sFilename, const QString& sWhy)
+{
+    return u"Unable to save the values seen in plugin:\n" + sFilename + u'\n' + sWhy;
+}
+
+// One cycle's save handed to the program's file writer: the edits with
+// copies of the values they remember, so that nothing of the plugin itself
+// is touched on the writer's thread.
+struct QueuedStore {
+    QString sFilename;
+    bool bKeepFileForm = false;
+    FileEdits oEdits;
+    XmlDocument oValues; // a copy of each changed item's previousValue, in the order of oEdits.cItems
+
+    // On the writer's thread: the file as it is on disk then, with the edits.
+    QString Write() const
+    {
+        XmlDocument oFile;
+        QString sError;
+        PluginFileForm eForm = PluginFileForm::Enveloped;
+        if (!LoadXMLFromFile(oFile, sFilename, &sError, &eForm))
+            return sError;
+        std::vector<pugi::xml_node> cValues;
+        cValues.reserve(oEdits.cItems.size());
+        for (pugi::xml_node oValue : oValues.children())
+            cValues.push_back(oValue);
+        if (const QString sWhy = ApplyEdits(oFile, oEdits, [&cValues](size_t k) { return cValues[k]; });
+            !sWhy.isEmpty())
+            return sWhy;
+        DebugLog(QStringLiteral("Saving previous value"));
+        if (!SaveXML(oFile, sFilename, &sError, bKeepFileForm ? eForm : PluginFileForm::Enveloped))
+            return sError;
+        return {};
+    }
+};
+
+void PostStore(SerialWorker& oWriter, std::shared_ptr<const QueuedStore> oStore)
+{
+    oWriter.Post([oStore = std::move(oStore)]() mutable {
+        QString sWhy;
+        try {
+            sWhy = oStore->Write();
+        } catch (const std::bad_alloc&) {
+            sWhy = QStringLiteral("There is not enough memory to write it.");
+        }
+        const QString sFilename = oStore->sFilename;
+        // The values go with the job, before the interface thread hears of it.
+        oStore.reset();
+        // The notices are the interface thread's.
+        if (QCoreApplication* pApp = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                pApp,
+                [sFilename, sWhy] {
+                    if (sWhy.isEmpty())
+                        SaveNotices::Succeeded(SaveNotices::Kind::PluginValues);
+                    else
+                        SaveNotices::Failed(SaveNotices::Kind::PluginValues,
+                                            FailedStoreText(sFilename, sWhy));
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
 } // namespace
 
 // The state of one call of Update.
 class clsPlugin::Cycle {
 public:
-    Cycle(clsPlugin& oPlugin, AlertWindow& oWindow) : p(oPlugin), oWindow(oWindow) {}
+    Cycle(clsPlugin& oPlugin, WindowOnDemand& oWindow) : p(oPlugin), oWindow(oWindow) {}
 
     // Steps up to the save; throws CycleError.
     void Run(bool bForcedUpdate);
@@ -76,31 +227,14 @@ private:
     double PluginInterval();
     void SetPluginInterval(const QString& sInterval);
     // Writes what the cycle must remember on disk into a fresh copy of the
-    // plugin file and saves it; on failure StoreError says why.
+    // plugin file: hands it to the program's file writer, or saves it here
+    // (on failure StoreError says why).
     void StoreEdits();
-    // Makes the cycle's changes in the copy of the file; why not, or "".
-    QString ApplyEdits(XmlDocument& oFile) const;
+    void StoreHere();
     void ShowLogo();
 
-    // What the file gets at the end of the cycle: only these changes, made
-    // to a copy of the file as it is on disk, so that nothing else the
-    // plugin holds in memory (answers not saved, a new sticky flag) leaks
-    // into it. The remembered values themselves are taken from the plugin's
-    // document then, and never held a second time on the way.
-    struct FileEdits {
-        std::optional<QString> sLogoChecksum;
-        std::optional<QString> sInterval;
-        std::vector<int> cItems;
-        // Where each item's number stands against its limits, by position.
-        std::map<int, QString> cLimitStates;
-        bool IsEmpty() const
-        {
-            return !sLogoChecksum && !sInterval && cItems.empty() && cLimitStates.empty();
-        }
-    };
-
     clsPlugin& p;
-    AlertWindow& oWindow;
+    WindowOnDemand& oWindow;
     FileEdits oEdits;
     // The interval element, looked up once.
     pugi::xml_node oInterval;
@@ -130,10 +264,38 @@ void clsPlugin::Cycle::SetPluginInterval(const QString& sInterval)
 
 void clsPlugin::Cycle::StoreEdits()
 {
+    SerialWorker* pWriter = p.oContext.pFileWriter;
+    if (!pWriter)
+        return StoreHere();
+    // The values are copied now: the plugin's document is the interface
+    // thread's, and the next cycle may change it before the writer gets here.
+    auto oStore = std::make_shared<QueuedStore>();
+    oStore->sFilename = p.sPluginFilename;
+    oStore->bKeepFileForm = p.bKeepFileForm;
+    if (!oEdits.cItems.empty()) {
+        const pugi::xpath_node_set cItems = DataElements(p.oDocument);
+        for (const int iPosition : oEdits.cItems) {
+            // One per item, even should its element be gone: the file then says so.
+            if (!oStore->oValues.append_copy(DataElementAt(cItems, iPosition).child("previousValue")))
+                oStore->oValues.append_child("previousValue");
+        }
+    }
+    oStore->oEdits = std::move(oEdits);
+    PostStore(*pWriter, std::move(oStore));
+}
+
+void clsPlugin::Cycle::StoreHere()
+{
     const auto fail = [this](const QString& sWhy) {
         p.sStoreError = sWhy;
-        SaveNotices::Failed(SaveNotices::Kind::PluginValues, u"Unable to save the values seen in plugin:\n" +
-                                                                 p.sPluginFilename + u'\n' + sWhy);
+        SaveNotices::Failed(SaveNotices::Kind::PluginValues, FailedStoreText(p.sPluginFilename, sWhy));
+    };
+    // The remembered values are taken from the plugin's document as the
+    // file is written, and never held a second time on the way.
+    const pugi::xpath_node_set cItems =
+        oEdits.cItems.empty() ? pugi::xpath_node_set() : DataElements(p.oDocument);
+    const RememberedValue fnValue = [this, &cItems](size_t k) {
+        return DataElementAt(cItems, oEdits.cItems[k]).child("previousValue");
     };
     // A large plugin takes a while to read and as long to write: the windows
     // answer in between. Whatever wrote the file meanwhile (a new sticky
@@ -149,7 +311,7 @@ void clsPlugin::Cycle::StoreEdits()
         PluginFileForm eForm = PluginFileForm::Enveloped;
         if (!LoadXMLFromFile(oFile, p.sPluginFilename, &sError, &eForm))
             return fail(sError);
-        if (const QString sWhy = ApplyEdits(oFile); !sWhy.isEmpty())
+        if (const QString sWhy = ApplyEdits(oFile, oEdits, fnValue); !sWhy.isEmpty())
             return fail(sWhy);
         if (iTry < kTriesWithEvents && oClock.elapsed() >= kItemsBetweenEventsMs) {
             QCoreApplication::processEvents();
@@ -163,41 +325,6 @@ void clsPlugin::Cycle::StoreEdits()
         DebugLog(QStringLiteral("Done"));
         return;
     }
-}
-
-QString clsPlugin::Cycle::ApplyEdits(XmlDocument& oFile) const
-{
-    if (!PluginNode(oFile))
-        return QStringLiteral("The file no longer holds a plugin.");
-    if (oEdits.sLogoChecksum) {
-        pugi::xml_node oFileLogo = SelectFirstNode(oFile, PluginPaths::kLogo);
-        if (!oFileLogo)
-            return QStringLiteral("The plugin file has no logo element.");
-        SetOrAppendChild(oFileLogo, "previousValue", *oEdits.sLogoChecksum);
-    }
-    if (oEdits.sInterval &&
-        !SetNodeValue(pugi::xpath_node(SelectFirstNode(oFile, PluginPaths::kInterval)), *oEdits.sInterval))
-        return QStringLiteral("The plugin file has no interval.");
-    const pugi::xpath_node_set cFileItems = DataElements(oFile);
-    const auto fileItem = [&cFileItems](int iPosition) { return DataElementAt(cFileItems, iPosition); };
-    const auto noItem = [](int iPosition) {
-        return QStringLiteral("The plugin file has no item %1.").arg(iPosition + 1);
-    };
-    if (!oEdits.cItems.empty()) {
-        const pugi::xpath_node_set cItems = DataElements(p.oDocument);
-        for (const int iPosition : oEdits.cItems) {
-            if (!fileItem(iPosition))
-                return noItem(iPosition);
-            CopyContent(DataElementAt(cItems, iPosition).child("previousValue"),
-                        EnsureChild(fileItem(iPosition), "previousValue"));
-        }
-    }
-    for (const auto& [iPosition, sState] : oEdits.cLimitStates) {
-        if (!fileItem(iPosition))
-            return noItem(iPosition);
-        SetOrAppendChild(fileItem(iPosition), "limitState", sState);
-    }
-    return {};
 }
 
 void clsPlugin::Cycle::Run(bool bForcedUpdate)
@@ -237,7 +364,7 @@ void clsPlugin::Cycle::Run(bool bForcedUpdate)
                 GetXMLValue(p.oDocument, PluginPaths::kAlertTimeout, QStringLiteral("display"));
             if (sDisplay.isEmpty())
                 sDisplay = QStringLiteral("Host not found");
-            oWindow.AddItem(QStringLiteral("Error"), FormatText(sDisplay, false, false), 0);
+            oWindow->AddItem(QStringLiteral("Error"), FormatText(sDisplay, false, false), 0);
         }
         return;
     }
@@ -280,8 +407,8 @@ void clsPlugin::Cycle::TestLogo()
 {
     bLogoTested = true;
     const QString sCached = p.CachedLogoFile();
-    const QString sCRC = sCached.isEmpty() ? oWindow.SetLogo(p.sLogoSource, p.sLogoFilename, true)
-                                           : oWindow.SetLogo(sCached, {}, true);
+    const QString sCRC = sCached.isEmpty() ? oWindow->SetLogo(p.sLogoSource, p.sLogoFilename, true)
+                                           : oWindow->SetLogo(sCached, {}, true);
 
     pugi::xml_node oLogo = SelectFirstNode(p.oDocument, PluginPaths::kLogo);
     if (!oLogo)
@@ -331,7 +458,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
         sValue = QStringLiteral("Not found");
         bAlerted = bAlways;
         if (bAlways)
-            oWindow.AddItem(sDescription, sValue, iPosition);
+            oWindow->AddItem(sDescription, sValue, iPosition);
         bChanged = true;
         bNotFound = true;
         ++iItemsNotFound;
@@ -370,7 +497,7 @@ void clsPlugin::Cycle::ProcessItem(int iPosition, const pugi::xml_node& oData, c
             return sItemDisplay.isEmpty() ? sValue : sItemDisplay;
         };
         auto add = [&](const QString& sElementDisplay) {
-            oWindow.AddItem(sDescription, FormatText(display(sElementDisplay), bStrip, bTrim), iPosition);
+            oWindow->AddItem(sDescription, FormatText(display(sElementDisplay), bStrip, bTrim), iPosition);
             bAlerted = true;
         };
         const QString sDisplayAttribute = QStringLiteral("display");
@@ -463,9 +590,9 @@ void clsPlugin::Cycle::ShowLogo()
     // Without a cache name the save name is empty, which stores nothing.
     const QString sCached = p.CachedLogoFile();
     if (sCached.isEmpty())
-        oWindow.SetLogo(p.sLogoSource, p.sLogoFilename);
+        oWindow->SetLogo(p.sLogoSource, p.sLogoFilename);
     else
-        oWindow.SetLogo(sCached);
+        oWindow->SetLogo(sCached);
 }
 
 bool clsPlugin::Cycle::Finish()
@@ -480,10 +607,10 @@ bool clsPlugin::Cycle::Finish()
     if (bLogoChanged)
         DebugLog(QStringLiteral("The logo has changed"));
     for (const DeferredItem& oItem : std::as_const(cDeferred))
-        oWindow.AddItem(oItem.sDescription, oItem.sText, oItem.iPosition);
-    oWindow.SetTitle(p.sPluginTitle);
-    oWindow.SetLastUpdate(p.Now());
-    oWindow.SetGoURL(p.GetOrLaunchGoURL(false));
+        oWindow->AddItem(oItem.sDescription, oItem.sText, oItem.iPosition);
+    oWindow->SetTitle(p.sPluginTitle);
+    oWindow->SetLastUpdate(p.Now());
+    oWindow->SetGoURL(p.GetOrLaunchGoURL(false));
     if (!bLogoTested)
         ShowLogo();
     return true;
@@ -499,9 +626,8 @@ UpdateResult clsPlugin::Update(bool bForcedUpdate, bool bStickyWindow)
     QCoreApplication::processEvents();
 
     UpdateResult oResult;
-    std::unique_ptr<AlertWindow> oWindow = oContext.oAlertWindows.CreateAlertWindow(bStickyWindow);
-    oWindow->iPluginID = iPluginID;
-    Cycle oCycle(*this, *oWindow);
+    WindowOnDemand oWindow(oContext.oAlertWindows, bStickyWindow, iPluginID);
+    Cycle oCycle(*this, oWindow);
     sStoreError.clear();
     try {
         oCycle.Run(bForcedUpdate);
@@ -518,12 +644,12 @@ UpdateResult clsPlugin::Update(bool bForcedUpdate, bool bStickyWindow)
     oResult.eOutcome = oCycle.eOutcome;
     oResult.cReadings = std::move(oCycle.cReadings);
     if (oCycle.bQuestionsOpened) {
-        oWindow->Close();
+        oWindow.Close();
         oResult.bQuestionsOpened = true;
     } else if (oCycle.Finish()) {
-        oResult.oAlertWindow = std::move(oWindow);
+        oResult.oAlertWindow = oWindow.Take();
     } else {
-        oWindow->Close();
+        oWindow.Close();
     }
     if (oCycle.bApplyInterval)
         SetNextUpdate();

@@ -132,6 +132,8 @@ bool PluginLibrary::ReplacePlugin(const QString& sFilename, const XmlDocument& o
             "The plugin is being checked or is asking its questions; try again when it is done.");
         return false;
     }
+    // Saves still queued for the file land before it is read and replaced.
+    WaitForPluginFileSaves(oContext);
     // The old bytes, to put back should the new document not load.
     const CappedRead oOld = ReadRegularFile(sFilename, kMaxPluginFileBytes);
     if (!oOld.IsRead()) {
@@ -344,6 +346,8 @@ QString PluginLibrary::DeactivatePlugin(qint16 iPluginID)
     ActivePlugins.erase(it);
     oHost.ResetMenu();
 
+    // What its last cycles remembered is in the file before it moves.
+    WaitForPluginFileSaves(oContext);
     // The file moves unchanged: what the running plugin holds in memory only
     // stays behind.
     XmlDocument oDocument;

@@ -35,6 +35,12 @@ UpdateScheduler::UpdateScheduler(PluginLibrary& oLibrary, PluginTreeView& oTree,
                                  AlertSink& oAlerts, HealthMonitor& oHealth, modIdle& oIdle)
     : oLibrary(oLibrary), oTree(oTree), oView(oView), oAlerts(oAlerts), oHealth(oHealth), oIdle(oIdle)
 {
+    // One frame of a 60 Hz screen.
+    constexpr int kFrameMilliseconds = 16;
+    tmrFrame.setSingleShot(true);
+    tmrFrame.setTimerType(Qt::PreciseTimer);
+    tmrFrame.setInterval(kFrameMilliseconds);
+    connect(&tmrFrame, &QTimer::timeout, this, &UpdateScheduler::ShowNow);
     // A plugin that broke or recovered shows its style or its health anew.
     connect(&oHealth, &HealthMonitor::nodesChanged, this, [this](const QStringList& cNodeKeys) {
         for (const QString& sKey : cNodeKeys)
@@ -90,6 +96,9 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
     for (const QString& sKey : oTree.NodeKeys(PluginTreeView::Branch::Active))
         oTree.SetNodeBold(sKey, false);
     sBoldNodeKey.clear();
+    sShownBoldNodeKey.clear();
+    // However the pass ends, the screen shows where it stands then.
+    const auto showAtEnd = qScopeGuard([this] { ShowNow(); });
 
     // The plugins of this pass are the ones active when it starts. They are
     // remembered by id, not by pointer: events run between plugins and during
@@ -242,10 +251,35 @@ bool UpdateScheduler::DeferDeactivation(qint16 iPluginID)
 void UpdateScheduler::SetMyStatus(bool bNewHere)
 {
     bHere = bNewHere;
+    sPendingStatusText = bHere ? QStringLiteral("Ready") : QStringLiteral("Disabled");
+    bStatusPending = true;
+    ShowSoon();
+}
+
+void UpdateScheduler::ShowSoon()
+{
+    if (!bUpdatePassRunning)
+        ShowNow();
+    else if (!tmrFrame.isActive())
+        tmrFrame.start();
+}
+
+void UpdateScheduler::ShowNow()
+{
+    tmrFrame.stop();
     // The status text first: it goes to the tray's tool tip as well, which
     // puts the Here picture in; the status's own picture comes after it.
-    emit statusTextChanged(bHere ? QStringLiteral("Ready") : QStringLiteral("Disabled"));
-    emit statusChanged(bHere);
+    if (std::optional<QString> sText = std::exchange(sPendingStatusText, std::nullopt))
+        emit statusTextChanged(*sText);
+    if (std::exchange(bStatusPending, false))
+        emit statusChanged(bHere);
+    if (sShownBoldNodeKey != sBoldNodeKey) {
+        if (!sShownBoldNodeKey.isEmpty())
+            oTree.SetNodeBold(sShownBoldNodeKey, false);
+        if (!sBoldNodeKey.isEmpty())
+            oTree.SetNodeBold(sBoldNodeKey, true);
+        sShownBoldNodeKey = sBoldNodeKey;
+    }
 }
 
 void UpdateScheduler::SetMyUpdateStyle(int iStyle)
@@ -287,9 +321,10 @@ void UpdateScheduler::ShowNode(const QString& sNodeKey, const clsPlugin* pPlugin
 
 void UpdateScheduler::Updating(const QString& sTitle, qint16 iPluginID)
 {
-    emit statusTextChanged(QStringLiteral("Searching for updates: ") + sTitle);
+    sPendingStatusText = QStringLiteral("Searching for updates: ") + sTitle;
     if (iPluginID > 0)
         SetNodeBold(iPluginID, true);
+    ShowSoon();
 }
 
 void UpdateScheduler::FinishedUpdating(qint16 iPluginID)
@@ -300,13 +335,15 @@ void UpdateScheduler::FinishedUpdating(qint16 iPluginID)
 
 void UpdateScheduler::SetNodeBold(qint16 iPluginID, bool bBold)
 {
-    // One node at most is bold: the one before goes back to normal. Only the
-    // nodes concerned are touched, so that a pass stays linear in the library.
+    // One node at most is bold: the one before goes back to normal when
+    // it shows. Only the nodes concerned are touched, so that a pass stays
+    // linear in the library.
     const QString sKey = ActiveNodeKey(iPluginID);
-    if (!sBoldNodeKey.isEmpty() && sBoldNodeKey != sKey)
-        oTree.SetNodeBold(sBoldNodeKey, false);
-    oTree.SetNodeBold(sKey, bBold);
-    sBoldNodeKey = bBold ? sKey : QString();
+    if (bBold)
+        sBoldNodeKey = sKey;
+    else if (sBoldNodeKey == sKey)
+        sBoldNodeKey.clear();
+    ShowSoon();
 }
 
 void UpdateScheduler::UpdateActiveBranchTitles()

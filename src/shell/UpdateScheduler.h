@@ -14,7 +14,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AlertSink;
@@ -109,6 +111,11 @@ private:
     };
 
     void SetNodeBold(qint16 iPluginID, bool bBold);
+    // During a pass the status text, the status and the bold node change
+    // with every plugin: they reach the screen at most once a frame, and as
+    // they stand when the pass ends. Outside a pass at once.
+    void ShowSoon();
+    void ShowNow();
     // A node's picture and tool tip from its plugin's style and health.
     void ShowNode(const QString& sNodeKey, const clsPlugin* pPlugin);
     bool FillsStickyWindow(bool bPluginSticky) const;
@@ -129,6 +136,12 @@ private:
     int iUpdateStyle = 2;
     bool bUpdatePassRunning = false;
     QList<qint16> cDeferredDeactivations;
-    // The node shown in bold while its plugin updates; at most one is.
+    // The node to show in bold while its plugin updates (at most one is),
+    // and the one the tree shows in bold.
     QString sBoldNodeKey;
+    QString sShownBoldNodeKey;
+    // The status text and whether the status follows it, not shown yet.
+    std::optional<QString> sPendingStatusText;
+    bool bStatusPending = false;
+    QTimer tmrFrame;
 };

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -33,9 +34,16 @@ QRect ToTwips(const QRect& oPixels)
 
 QString FamilyOr(const QString& sFamily)
 {
-    if (QFontDatabase::hasFamily(sFamily))
-        return sFamily;
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    // Asking the font database goes through fontconfig's substitutions, and
+    // every alert window asks: the answer is kept for the program's life.
+    static QHash<QString, QString> cChosen;
+    if (const auto it = cChosen.constFind(sFamily); it != cChosen.constEnd())
+        return *it;
+    const QString sChosen = QFontDatabase::hasFamily(sFamily)
+                                ? sFamily
+                                : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    cChosen.insert(sFamily, sChosen);
+    return sChosen;
 }
 
 } // namespace

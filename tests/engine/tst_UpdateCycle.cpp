@@ -1,6 +1,7 @@
 #include "BrowserRecorder.h"
 #include "EngineFixture.h"
 #include "PluginDocument.h"
+#include "PluginEdits.h"
 #include "ScopedSettings.h"
 #include "StoredXml.h"
 #include "TestHttpServer.h"
@@ -10,8 +11,15 @@
 #include "modUtilities.h"
 #include "modXMLUtilities.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 #include <QUrl>
 #include <optional>
@@ -40,6 +48,51 @@ QString ItemsText(const AlertRecord* pAlert)
             cLines << QStringLiteral("%1|%2|%3").arg(oItem.iPosition).arg(oItem.sDescription, oItem.sText);
     }
     return cLines.join(u';');
+}
+
+// Set for the child of killedWhileSavingLeavesWholeFiles: the folder it
+// keeps its plugins in, and their page.
+constexpr char kSaverVariable[] = "ORVANE_TEST_SAVER";
+constexpr char kSaverUrlVariable[] = "ORVANE_TEST_SAVER_URL";
+constexpr int kSaverPlugins = 2;
+// A plugin file long enough that a kill often finds a save half written.
+constexpr int kSaverFillerLength = 1024 * 1024;
+
+QString SaverPlugin(const QString& sFolder, int i)
+{
+    return sFolder + QStringLiteral("/p%1.orv").arg(i);
+}
+
+// Checks its plugins again and again (their page, at sUrl, has a new value
+// each time), with the program's file writer saving what they remember,
+// until it is killed.
+int RunSaver(const QString& sFolder, const QString& sUrl)
+{
+    EngineFixture f;
+    SerialWorker oWriter(QStringLiteral("test-saves"));
+    f.oContext.pFileWriter = &oWriter;
+    std::vector<std::unique_ptr<clsPlugin>> cPlugins;
+    for (int i = 0; i < kSaverPlugins; ++i) {
+        // The plugins of the child killed before go on.
+        if (!QFileInfo::exists(SaverPlugin(sFolder, i)))
+            WritePlugin(SaverPlugin(sFolder, i),
+                        PluginXml(sUrl,
+                                  ItemXml(QStringLiteral("Value"), QStringLiteral("<b>"),
+                                          QStringLiteral("</b>"), QStringLiteral("\t<alertChange/>\r\n")),
+                                  u"<notes>" + QString(kSaverFillerLength, u'y') + u"</notes>\r\n"));
+        cPlugins.push_back(std::make_unique<clsPlugin>(f.oContext));
+        if (!cPlugins.back()->LoadPluginFromFile(SaverPlugin(sFolder, i), true))
+            return 1;
+    }
+    for (;;) {
+        for (const std::unique_ptr<clsPlugin>& oPlugin : cPlugins) {
+            oPlugin->Update(true, false);
+            // As many saves queued as a pass would queue, no more.
+            oWriter.WaitForIdle();
+            // The test kills it once it has seen it save.
+            QTextStream(stdout) << "saved" << Qt::endl;
+        }
+    }
 }
 
 } // namespace
@@ -567,6 +620,57 @@ private slots:
         QCOMPARE(PreviousValue(oFile).size(), page.size());
     }
 
+    // The program saves what its cycles remember on a thread of its own. A
+    // program killed at any moment leaves each plugin file whole: the value
+    // before or the value after, and at most the half-written copy of a
+    // save, which the next start removes.
+    void killedWhileSavingLeavesWholeFiles()
+    {
+        QTemporaryDir oDir;
+        const QRegularExpression oNumber(QStringLiteral("^\\d*$"));
+        // A value of the page (none before its first save), and the rest of
+        // the plugin as it was.
+        const auto isWhole = [&oNumber](const XmlDocument& oDoc) {
+            return oNumber.match(PreviousValue(oDoc)).hasMatch() &&
+                   GetXMLValue(oDoc, QStringLiteral("//orvane/plugin/notes")).size() == kSaverFillerLength;
+        };
+        const QRegularExpression oLeftover(QStringLiteral("^p\\d\\.orv\\.[A-Za-z0-9]{6}$"));
+        int iValue = 0;
+        oServer.Route("/v", [&iValue](const TestHttpServer::Request&) {
+            return TestHttpServer::Ok("<b>" + QByteArray::number(++iValue) + "</b>");
+        });
+        const auto forget = qScopeGuard([this] { oServer.SetPage("/v", {}); });
+        for (int iKill = 0; iKill < 8; ++iKill) {
+            QProcess oSaver;
+            QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
+            oEnvironment.insert(QString::fromLatin1(kSaverVariable), oDir.path());
+            oEnvironment.insert(QString::fromLatin1(kSaverUrlVariable), oServer.Url(QStringLiteral("/v")));
+            oSaver.setProcessEnvironment(oEnvironment);
+            oSaver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            oSaver.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(oSaver.waitForStarted());
+            // Until it has saved once, then up to the time of a few saves more.
+            QTRY_VERIFY_WITH_TIMEOUT(oSaver.bytesAvailable() > 0, 60000);
+            QTest::qWait(int(QRandomGenerator::global()->bounded(0, 300)));
+            oSaver.kill();
+            QVERIFY(oSaver.waitForFinished());
+            QCOMPARE(oSaver.exitStatus(), QProcess::CrashExit);
+
+            for (int i = 0; i < kSaverPlugins; ++i) {
+                XmlDocument oDoc;
+                QVERIFY(LoadXMLFromFile(oDoc, SaverPlugin(oDir.path(), i)));
+                QVERIFY(PluginNode(oDoc));
+                QVERIFY2(isWhole(oDoc), qPrintable(QString::number(i)));
+            }
+            for (const QString& sName : QDir(oDir.path()).entryList(QDir::Files)) {
+                if (!sName.endsWith(QStringLiteral(".orv"))) {
+                    QVERIFY2(oLeftover.match(sName).hasMatch(), qPrintable(sName));
+                    QFile::remove(oDir.filePath(sName));
+                }
+            }
+        }
+    }
+
     // An item that cannot be cut ends the cycle; what was collected is shown.
     void errorEndsTheCycle()
     {
@@ -815,5 +919,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpdateCycle)
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(kSaverVariable)) {
+        QCoreApplication app(argc, argv);
+        return RunSaver(qEnvironmentVariable(kSaverVariable), qEnvironmentVariable(kSaverUrlVariable));
+    }
+    QTEST_MAIN_SETUP()
+    TestUpdateCycle oTest;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&oTest, argc, argv);
+}
 #include "tst_UpdateCycle.moc"

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -68,8 +69,11 @@ public:
     }
     void SetNodeBold(const QString& sKey, bool bBold) override
     {
-        if (Node* p = Find(sKey))
+        if (Node* p = Find(sKey)) {
+            if (p->bBold != bBold && OnBoldChanged)
+                OnBoldChanged();
             p->bBold = bBold;
+        }
     }
     void SetNodeToolTip(const QString& sKey, const QString& sToolTip) override
     {
@@ -101,6 +105,7 @@ public:
     }
 
     QList<Node> cNodes;
+    std::function<void()> OnBoldChanged;
 };
 
 // The main window's and the tray's side, recorded: what the scheduler asks
@@ -910,6 +915,74 @@ private slots:
         QCOMPARE(s.oView.cShownStatus.last(), here);
         QVERIFY(!s.Node(iA)->bBold);
         QVERIFY(!s.Node(iB)->bBold);
+    }
+
+    // What the cycles remember is saved on a thread of the program's own; a
+    // file the library then moves goes with every value saved before, and
+    // the save does not bring it back where it was.
+    void queuedSavesGoWithAMovedFile()
+    {
+        SchedulerFixture s;
+        SerialWorker oWriter(QStringLiteral("test-saves"));
+        s.f.oContext.pFileWriter = &oWriter;
+        const auto detach = qScopeGuard([&] {
+            oWriter.Finish();
+            s.f.oContext.pFileWriter = nullptr;
+        });
+        const qint16 iA =
+            s.Add(QStringLiteral("Alpha"), Url("/a"), false, {}, {}, QStringLiteral("\t<alertChange/>\r\n"));
+        QVERIFY(iA);
+        // The writer is busy for a while: the cycle's save waits behind that.
+        oWriter.Post([] { QThread::msleep(200); });
+        s.oScheduler.Update(true, iA);
+        QCOMPARE(s.oView.cPresented, QStringList{QStringLiteral("alert %1").arg(iA)});
+
+        const QString sMoved = s.oLibrary.DeactivatePlugin(iA);
+        QCOMPARE(sMoved, modConfiguration::GetNotActivePluginsFolder() + QStringLiteral("Alpha.orv"));
+        QCOMPARE(ValueInFile(sMoved, QStringLiteral("//orvane/plugin/data/previousValue")),
+                 QStringLiteral("1"));
+        oWriter.WaitForIdle();
+        QVERIFY(!QFile::exists(modConfiguration::GetActivePluginsFolder() + QStringLiteral("Alpha.orv")));
+    }
+
+    // A pass over many plugins changes the status text and the bold node
+    // at every plugin; the windows hear of it at most once a frame, and of
+    // where it stands when the pass ends.
+    void progressReachesTheScreenOncePerFrame()
+    {
+        SchedulerFixture s;
+        oServer.Route("/slow", [](const TestHttpServer::Request&) {
+            QThread::msleep(2); // a pass of several frames
+            return TestHttpServer::Ok("<b>1</b>");
+        });
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(s.Add(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), Url("/slow")));
+        QElapsedTimer oClock;
+        QList<qint64> cTextTimes;
+        QList<qint64> cBoldTimes;
+        QObject::connect(&s.oScheduler, &UpdateScheduler::statusTextChanged, &s.oScheduler,
+                         [&] { cTextTimes << oClock.elapsed(); });
+        s.oTree.OnBoldChanged = [&] { cBoldTimes << oClock.elapsed(); };
+        s.oView.cStatusTexts.clear();
+        oClock.start();
+        s.oScheduler.Update(true, 0);
+        const qint64 lPass = oClock.elapsed();
+
+        QVERIFY2(lPass >= 80, qPrintable(QString::number(lPass)));
+        QVERIFY(
+            std::any_of(s.oView.cStatusTexts.cbegin(), s.oView.cStatusTexts.cend(), [](const QString& sText) {
+                return sText.startsWith(QStringLiteral("Searching for updates: Acme - P"));
+            }));
+        QCOMPARE(s.oView.cStatusTexts.last(), QStringLiteral("Ready"));
+        QVERIFY(std::none_of(s.oTree.cNodes.cbegin(), s.oTree.cNodes.cend(),
+                             [](const RecordingTree::Node& n) { return n.bBold; }));
+        // Apart from the last, which shows the end of the pass at once, they
+        // come a frame apart or more (a node's bold going to the next node
+        // is two changes of one frame).
+        for (qsizetype i = 1; i + 1 < cTextTimes.size(); ++i)
+            QVERIFY2(cTextTimes[i] - cTextTimes[i - 1] >= 16, qPrintable(QString::number(i)));
+        QVERIFY(cTextTimes.size() <= lPass / 16 + 2);
+        QVERIFY(cBoldTimes.size() <= 2 * (lPass / 16 + 2));
     }
 
     // Each style gives the active nodes their pictures; a style the program
