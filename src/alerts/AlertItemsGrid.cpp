@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPalette>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -116,9 +117,14 @@ AlertItemsGrid::AlertItemsGrid(QWidget* pParent) : QTableWidget(0, 3, pParent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setItemDelegate(new AlertItemDelegate(this));
+    // The window's background shows through, as under its labels. Said in
+    // the palette: a style sheet would restyle the table and all its parts
+    // for every alert window made, the most of the time a window takes.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTableWidget { background: transparent; }"));
+    QPalette oPalette = palette();
+    oPalette.setBrush(QPalette::Base, Qt::transparent);
+    setPalette(oPalette);
 }
 
 void AlertItemsGrid::AddItem(const QString& sName, const QString& sValue, int iPosition)

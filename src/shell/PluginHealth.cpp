@@ -3,9 +3,11 @@
 #include "CappedFile.h"
 #include "DebugLog.h"
 #include "SaveNotices.h"
+#include "SerialWorker.h"
 #include "clsPlugin.h"
 #include "modConfiguration.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,33 @@
 #include <optional>
 
 namespace {
+
+// Written aside and put in place in one step: a program killed while it
+// writes leaves the previous file whole. Unbuffered, so that a write error
+// is seen here and not lost in a flush at commit, which would put a cut file
+// in place. Why it failed, or "".
+QString WriteHealthFile(const QString& sFile, const QByteArray& cData)
+{
+    QSaveFile oFile(sFile);
+    if (!oFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || oFile.write(cData) != cData.size() ||
+        !oFile.commit()) {
+        const QString sWhy = oFile.errorString();
+        oFile.cancelWriting();
+        return sWhy.isEmpty() ? QStringLiteral("The file could not be written.") : sWhy;
+    }
+    return {};
+}
+
+// A pass must not wait for the user to read of a failed save; the user hears
+// of it once, until a save works again.
+void TellSaved(const QString& sFile, const QString& sWhy)
+{
+    if (sWhy.isEmpty())
+        SaveNotices::Succeeded(SaveNotices::Kind::PluginHealth);
+    else
+        SaveNotices::Failed(SaveNotices::Kind::PluginHealth,
+                            u"Unable to save the health of the plugins:\n" + sFile + u'\n' + sWhy);
+}
 
 constexpr int kFormat = 1;
 // Counted no further: the rules never ask for more.
@@ -125,33 +154,43 @@ void PluginHealth::Load(const QString& sNewFile)
         cRecords.insert(it.key(), FromJson(it.value().toObject()));
 }
 
-bool PluginHealth::Save()
+namespace {
+
+QByteArray FileText(const QHash<QString, PluginHealthRecord>& cRecords)
 {
-    if (sFile.isEmpty() || !bDirty)
-        return true;
     QJsonObject oPlugins;
     for (auto it = cRecords.cbegin(); it != cRecords.cend(); ++it)
         oPlugins.insert(it.key(), ToJson(it.value()));
     const QJsonObject oRoot{{QStringLiteral("format"), kFormat}, {QStringLiteral("plugins"), oPlugins}};
+    return QJsonDocument(oRoot).toJson(QJsonDocument::Compact);
+}
 
+} // namespace
+
+bool PluginHealth::Save()
+{
+    if (sFile.isEmpty() || !bDirty)
+        return true;
     QDir().mkpath(QFileInfo(sFile).path());
-    // Written aside and put in place in one step: a program killed while it
-    // writes leaves the previous file whole.
-    // Unbuffered, so that a write error is seen here and not lost in a
-    // flush at commit, which would put a cut file in place.
-    QSaveFile oFile(sFile);
-    const QByteArray cData = QJsonDocument(oRoot).toJson(QJsonDocument::Compact);
-    if (!oFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || oFile.write(cData) != cData.size() ||
-        !oFile.commit()) {
-        const QString sWhy = oFile.errorString();
-        oFile.cancelWriting();
-        // A pass must not wait for the user to read this; the user hears of
-        // it once, until a save works again.
-        SaveNotices::Failed(SaveNotices::Kind::PluginHealth,
-                            u"Unable to save the health of the plugins:\n" + sFile + u'\n' + sWhy);
-        return false;
+    if (pWriter) {
+        // The records are shared with the job, not copied; they are written
+        // as they stand now.
+        pWriter->Post([sFile = sFile, cRecords = cRecords] {
+            QString sWhy = WriteHealthFile(sFile, FileText(cRecords));
+            // The notices are the interface thread's.
+            if (QCoreApplication* pApp = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    pApp, [sFile, sWhy = std::move(sWhy)] { TellSaved(sFile, sWhy); }, Qt::QueuedConnection);
+            }
+        });
+        bDirty = false;
+        bStateChanged = false;
+        return true;
     }
-    SaveNotices::Succeeded(SaveNotices::Kind::PluginHealth);
+    const QString sWhy = WriteHealthFile(sFile, FileText(cRecords));
+    TellSaved(sFile, sWhy);
+    if (!sWhy.isEmpty())
+        return false;
     bDirty = false;
     bStateChanged = false;
     return true;

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+class SerialWorker;
 class clsPlugin;
 
 struct HealthRules {
@@ -67,8 +68,12 @@ public:
     // is saved.
     void Load(const QString& sFile);
     // Writes the file as a whole (atomically) when something changed; false
-    // when it could not be written.
+    // when it could not be written. With a writer, the file is written there
+    // and a failure is told by a notice.
     bool Save();
+    // The worker that writes the file, in order with the program's other
+    // saves, off the interface thread; none writes it in place.
+    void SetWriter(SerialWorker* pNewWriter) { pWriter = pNewWriter; }
     // Save, unless only results changed and the last save is recent.
     bool SaveIfDue(const QDateTime& dNow);
 
@@ -104,4 +109,5 @@ private:
     // A plugin broke, recovered, was told of or forgotten since the last save.
     bool bStateChanged = false;
     QDateTime dLastSave;
+    SerialWorker* pWriter = nullptr;
 };

@@ -59,7 +59,10 @@ QStringList FilesOf(const QString& sFolder)
 
 PluginLibrary::PluginLibrary(EngineContext& oContext, PluginTreeView& oTree, LibraryHost& oHost)
     : oContext(oContext), oTree(oTree), oHost(oHost)
-{}
+{
+    // The health file is saved with the plugin files, in one order.
+    oHealth.SetWriter(oContext.pFileWriter);
+}
 
 PluginLibrary::~PluginLibrary()
 {

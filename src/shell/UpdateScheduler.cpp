@@ -14,6 +14,7 @@
 #include "modConfiguration.h"
 #include "modIdle.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <optional>
 #include <utility>
@@ -204,16 +205,26 @@ void UpdateScheduler::Update(bool bForcedUpdate, qint16 iPluginID)
 bool UpdateScheduler::PresentProduced(std::vector<ProducedWindow>& cProduced)
 {
     // Hundreds of windows at the end of a large pass would hold the user
-    // interface for a while: events run between every so many of them.
+    // interface for a while: events run between every so many of them, and
+    // sooner when the ones shown took a while (the first windows a program
+    // shows wait for its fonts).
     constexpr size_t kWindowsBetweenEvents = 8;
+    constexpr qint64 kMillisecondsBetweenEvents = 4;
+    QElapsedTimer oSinceEvents;
+    oSinceEvents.start();
+    size_t iSinceEvents = 0;
     for (size_t i = 0; i < cProduced.size(); ++i) {
-        if (i > 0 && i % kWindowsBetweenEvents == 0) {
+        if (iSinceEvents == kWindowsBetweenEvents ||
+            (iSinceEvents > 0 && oSinceEvents.elapsed() >= kMillisecondsBetweenEvents)) {
             oView.ProcessEvents();
             if (bExiting) {
                 DiscardProduced(cProduced);
                 return false;
             }
+            iSinceEvents = 0;
+            oSinceEvents.restart();
         }
+        ++iSinceEvents;
         ProducedWindow& oProduced = cProduced[i];
         if (oProduced.oAlertWindow) {
             oAlerts.PresentAlert(std::move(oProduced.oAlertWindow));
