@@ -208,7 +208,7 @@ bool UpdateScheduler::PresentProduced(std::vector<ProducedWindow>& cProduced)
     // interface for a while: events run between every so many of them, and
     // sooner when the ones shown took a while (the first windows a program
     // shows wait for its fonts).
-    constexpr size_t kWindowsBetweenEvents = 8;
+    constexpr size_t kWindowsBetweenEvents = 4;
     constexpr qint64 kMillisecondsBetweenEvents = 4;
     QElapsedTimer oSinceEvents;
     oSinceEvents.start();
