@@ -39,9 +39,10 @@ struct EngineContext {
     // Renders the pages of plugins that run their page's scripts; without
     // one, such pages fail.
     PageRenderer* pRenderer = nullptr;
-    // Writes the values the cycles remember into the plugin files, in the
-    // order they were stored, off the interface thread. Without one each
-    // cycle writes its file itself before it ends.
+    // Writes the values the cycles remember into the plugin files (and the
+    // plugins' health into its file), in the order they were handed over,
+    // off the interface thread. Without one each cycle writes its file
+    // itself before it ends.
     SerialWorker* pFileWriter = nullptr;
 };
 

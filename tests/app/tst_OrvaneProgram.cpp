@@ -425,6 +425,8 @@ void tst_OrvaneProgram::editWritesThePluginBackInPlace()
     const qint16 iPluginID = pPlugin->iPluginID;
     const QString sKey = u'_' + QString::number(iPluginID);
     oProgram.Parts()->Scheduler().Update(true, iPluginID);
+    // What the pass remembered goes to the file on the program's writer.
+    WaitForPluginFileSaves(oProgram.Parts()->Context());
     const QString sHealthKey = PluginHealth::KeyOf(sFile);
     QVERIFY(oLibrary.Health().Find(sHealthKey));
     const int iChecks = int(oLibrary.Health().Find(sHealthKey)->cRecent.size());
